@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/container/index_error.hpp"
+#include "core/utils/result.hpp"
+#include "core/utils/text.hpp"
+
+using namespace tolvane;
+
+TEST(Text, SplitsAtUnicodeWhiteSpaceOnly) {
+  // U+00A0, U+2003, U+3000 separate tokens; U+200B (zero width space) is not white space.
+  const std::string text = "\t a\xC2\xA0" "b\xE2\x80\x83" "c\xE3\x80\x80" "d\xE2\x80\x8B" "e \x0B";
+  const std::vector<std::string_view> want{"a", "b", "c", "d\xE2\x80\x8B" "e"};
+  EXPECT_EQ(split_white_space(text), want);
+  EXPECT_TRUE(split_white_space(" \xE2\x80\xA8\xC2\x85 ").empty());
+}
+
+TEST(Text, TrimsBothEnds) {
+  EXPECT_EQ(trim("\xE2\x80\x81 x y\xE2\x80\xAF\n"), "x y");
+  EXPECT_EQ(trim(""), "");
+  EXPECT_EQ(trim("\xC2\xA0"), "");
+  // A lone continuation byte or a truncated sequence is not white space.
+  EXPECT_EQ(trim("\x80 "), "\x80");
+  EXPECT_EQ(trim(" \xE2\x80"), "\xE2\x80");
+}
+
+TEST(Text, JoinWritesSeparatorsBetweenItems) {
+  std::vector<int> v{1, 2, 3};
+  auto fmt = [](std::string& out, int x) { out += std::to_string(x); };
+  EXPECT_EQ(join(v, ", ", fmt), "1, 2, 3");
+  EXPECT_EQ(join(std::vector<int>{}, ", ", fmt), "");
+}
+
+namespace {
+Result<int, std::string> half(int x) {
+  if (x % 2) return err(std::string("odd"));
+  return x / 2;
+}
+Result<int, std::string> quarter(int x) {
+  TOLVANE_TRY_ASSIGN(int h, half(x));
+  TOLVANE_TRY(half(h));
+  return h / 2;
+}
+}  // namespace
+
+TEST(ResultType, PropagatesErrors) {
+  EXPECT_EQ(quarter(8).value(), 2);
+  EXPECT_EQ(quarter(6).error(), "odd");
+  EXPECT_THROW((void)quarter(6).value(), Abort);
+}
+
+TEST(OutOfBoundsMessages, CountsWithSingularAndPlural) {
+  struct Case {
+    OutOfBounds e;
+    const char* text;
+  } cases[] = {
+      {{7, 2, IndexKind::Row}, "Row index 7 is out-of-bounds for bit matrix with 2 rows."},
+      {{3, 1, IndexKind::Bit}, "Bit index 3 is out-of-bounds for bit matrix with 1 bit per row."},
+      {{0, 0, IndexKind::Mode}, "Mode index 0 is out-of-bounds for component list with 0 modes per component."},
+      {{70, 64, IndexKind::Element}, "Element index 70 is out-of-bounds for a container with 64 elements."},
+      {{4, 1, IndexKind::Cmpnt}, "Component index 4 is out-of-bounds for component list with 1 component."},
+      {{2, 2, IndexKind::String}, "String index 2 is out-of-bounds for string list with 2 strings."},
+      {{1, 1, IndexKind::Element}, "Element index 1 is out-of-bounds for a container with 1 element."},
+      {{5, 0, IndexKind::Row}, "Row index 5 is out-of-bounds for bit matrix with 0 rows."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.e.message(), c.text);
+  EXPECT_EQ((OutOfBounds{7, 2, IndexKind::Row}).debug(), "OutOfBounds { index: 7, len: 2, kind: Row }");
+}
