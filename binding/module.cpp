@@ -3,7 +3,14 @@
 namespace {
 
 PyModuleDef kModuleDef = {
-    PyModuleDef_HEAD_INIT, "_tolvane", "The Python bindings to Tolvane.", -1, nullptr, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT,
+    "_tolvane",
+    "The Python bindings to Tolvane.",
+    -1,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
 };
 

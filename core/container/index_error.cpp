@@ -11,8 +11,8 @@ struct Noun {
 
 // Indexed by IndexKind.
 constexpr Noun kNouns[] = {
-    {"row", "rows"},         {"bit", "bits"},   {"element", "elements"},
-    {"component", "components"}, {"mode", "modes"}, {"string", "strings"},
+    {"row", "rows"},   {"bit", "bits"},       {"element", "elements"}, {"component", "components"},
+    {"mode", "modes"}, {"string", "strings"},
 };
 
 std::string count_text(std::size_t n, IndexKind kind) {
@@ -24,12 +24,18 @@ std::string count_text(std::size_t n, IndexKind kind) {
 
 const char* index_kind_name(IndexKind kind) noexcept {
   switch (kind) {
-    case IndexKind::Row: return "Row";
-    case IndexKind::Bit: return "Bit";
-    case IndexKind::Element: return "Element";
-    case IndexKind::Cmpnt: return "Cmpnt";
-    case IndexKind::Mode: return "Mode";
-    case IndexKind::String: return "String";
+    case IndexKind::Row:
+      return "Row";
+    case IndexKind::Bit:
+      return "Bit";
+    case IndexKind::Element:
+      return "Element";
+    case IndexKind::Cmpnt:
+      return "Cmpnt";
+    case IndexKind::Mode:
+      return "Mode";
+    case IndexKind::String:
+      return "String";
   }
   return "?";
 }
@@ -38,7 +44,8 @@ std::string OutOfBounds::message() const {
   const std::string i = std::to_string(index);
   const std::string n = count_text(len, kind);
   switch (kind) {
-    case IndexKind::Row: return "Row index " + i + " is out-of-bounds for bit matrix with " + n + ".";
+    case IndexKind::Row:
+      return "Row index " + i + " is out-of-bounds for bit matrix with " + n + ".";
     case IndexKind::Bit:
       return "Bit index " + i + " is out-of-bounds for bit matrix with " + n + " per row.";
     case IndexKind::Element:

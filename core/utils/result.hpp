@@ -93,17 +93,16 @@ using Status = Result<Unit, E>;
 // returns its error from the enclosing function (converted to that function's
 // error type), otherwise continues. GNU statement expressions are avoided so
 // the helper stays standard C++.
-#define TOLVANE_TRY(expr)                                                  \
-  do {                                                                     \
-    auto&& tolvane_try_r_ = (expr);                                        \
-    if (!tolvane_try_r_.ok())                                              \
-      return ::tolvane::Err{std::move(tolvane_try_r_).error()};            \
+#define TOLVANE_TRY(expr)                                                               \
+  do {                                                                                  \
+    auto&& tolvane_try_r_ = (expr);                                                     \
+    if (!tolvane_try_r_.ok()) return ::tolvane::Err{std::move(tolvane_try_r_).error()}; \
   } while (0)
 
 // Like TOLVANE_TRY, binding the value to `decl` (e.g. `auto x`).
-#define TOLVANE_TRY_ASSIGN(decl, expr)                                     \
-  auto&& TOLVANE_CONCAT_(tolvane_tmp_, __LINE__) = (expr);                 \
-  if (!TOLVANE_CONCAT_(tolvane_tmp_, __LINE__).ok())                       \
+#define TOLVANE_TRY_ASSIGN(decl, expr)                                                 \
+  auto&& TOLVANE_CONCAT_(tolvane_tmp_, __LINE__) = (expr);                             \
+  if (!TOLVANE_CONCAT_(tolvane_tmp_, __LINE__).ok())                                   \
     return ::tolvane::Err{std::move(TOLVANE_CONCAT_(tolvane_tmp_, __LINE__)).error()}; \
   decl = std::move(TOLVANE_CONCAT_(tolvane_tmp_, __LINE__)).value()
 

@@ -5,14 +5,12 @@ namespace tolvane {
 namespace {
 
 bool is_white_space_code_point(char32_t c) noexcept {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
-unsigned char byte_at(std::string_view t, std::size_t i) noexcept {
-  return static_cast<unsigned char>(t[i]);
-}
+unsigned char byte_at(std::string_view t, std::size_t i) noexcept { return static_cast<unsigned char>(t[i]); }
 
 // Decodes the well-formed UTF-8 sequence at pos; returns its length, 0 if the
 // bytes there are not a complete sequence.

@@ -11,8 +11,15 @@ using namespace tolvane;
 
 TEST(Text, SplitsAtUnicodeWhiteSpaceOnly) {
   // U+00A0, U+2003, U+3000 separate tokens; U+200B (zero width space) is not white space.
-  const std::string text = "\t a\xC2\xA0" "b\xE2\x80\x83" "c\xE3\x80\x80" "d\xE2\x80\x8B" "e \x0B";
-  const std::vector<std::string_view> want{"a", "b", "c", "d\xE2\x80\x8B" "e"};
+  const std::string text =
+      "\t a\xC2\xA0"
+      "b\xE2\x80\x83"
+      "c\xE3\x80\x80"
+      "d\xE2\x80\x8B"
+      "e \x0B";
+  const std::vector<std::string_view> want{"a", "b", "c",
+                                           "d\xE2\x80\x8B"
+                                           "e"};
   EXPECT_EQ(split_white_space(text), want);
   EXPECT_TRUE(split_white_space(" \xE2\x80\xA8\xC2\x85 ").empty());
 }
@@ -58,7 +65,8 @@ TEST(OutOfBoundsMessages, CountsWithSingularAndPlural) {
   } cases[] = {
       {{7, 2, IndexKind::Row}, "Row index 7 is out-of-bounds for bit matrix with 2 rows."},
       {{3, 1, IndexKind::Bit}, "Bit index 3 is out-of-bounds for bit matrix with 1 bit per row."},
-      {{0, 0, IndexKind::Mode}, "Mode index 0 is out-of-bounds for component list with 0 modes per component."},
+      {{0, 0, IndexKind::Mode},
+       "Mode index 0 is out-of-bounds for component list with 0 modes per component."},
       {{70, 64, IndexKind::Element}, "Element index 70 is out-of-bounds for a container with 64 elements."},
       {{4, 1, IndexKind::Cmpnt}, "Component index 4 is out-of-bounds for component list with 1 component."},
       {{2, 2, IndexKind::String}, "String index 2 is out-of-bounds for string list with 2 strings."},
