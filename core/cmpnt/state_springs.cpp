@@ -1,0 +1,112 @@
+#include "core/cmpnt/state_springs.hpp"
+
+#include <limits>
+#include <optional>
+
+#include "core/utils/text.hpp"
+
+namespace tolvane {
+
+namespace {
+
+// Positions are stored in 16 bits, so a string can name at most this many.
+constexpr std::size_t kMaxPositions = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
+
+// An optional "+" and one or more decimal digits worth at most 255.
+std::optional<std::uint8_t> parse_value(std::string_view piece) {
+  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+  if (piece.empty()) return std::nullopt;
+  unsigned value = 0;
+  for (const char ch : piece) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(ch - '0');
+    if (value > 255) return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
+BadParse bad_setting(std::string_view piece) {
+  std::string msg = "State setting \"";
+  msg.append(piece);
+  msg.append("\" is unparsable or out of bounds.");
+  return BadParse(std::move(msg));
+}
+
+// Calls f(k, trimmed piece k) for the comma-separated pieces of `inner` until
+// f returns false.
+template <class F>
+void for_each_piece(std::string_view inner, F&& f) {
+  for (std::size_t k = 0;; ++k) {
+    const std::size_t comma = inner.find(',');
+    if (!f(k, trim(inner.substr(0, comma)))) return;
+    if (comma == std::string_view::npos) return;
+    inner.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+Status<BadParse> StateSprings::push_str(StateSprings& springs, std::string_view text, std::uint8_t largest) {
+  text = trim(text);
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']')
+    return err(BadParse("State string should be between square brackets."));
+  std::string_view inner = trim(text.substr(1, text.size() - 2));
+  if (inner.empty()) {
+    springs.end_string();
+    return {};
+  }
+  if (inner.back() == ',') inner.remove_suffix(1);
+
+  std::optional<BadParse> failure;
+  for_each_piece(inner, [&](std::size_t k, std::string_view piece) {
+    const std::optional<std::uint8_t> v = parse_value(piece);
+    if (k >= kMaxPositions || !v || *v > largest) {
+      failure = bad_setting(piece);
+      return false;
+    }
+    return true;
+  });
+  if (failure) return err(std::move(*failure));
+
+  for_each_piece(inner, [&](std::size_t k, std::string_view piece) {
+    const std::uint16_t pos = static_cast<std::uint16_t>(k);
+    const std::uint8_t v = *parse_value(piece);
+    if (v != 0)
+      springs.push_elem(pos, v);
+    else
+      springs.note_mode(pos);
+    return true;
+  });
+  springs.end_string();
+  return {};
+}
+
+Status<BadParse> StateSprings::push_binary_str(StateSprings& springs, std::string_view text) {
+  return push_str(springs, text, 1);
+}
+
+std::string StateSprings::fmt_cmpnt(const StateSprings& springs, std::size_t i) {
+  const SpringView<codes_type> s = springs.get(i);
+  const std::optional<std::uint16_t> max_mode = springs.max_mode();
+  if (!max_mode) return "[]";
+  std::vector<std::uint8_t> values(std::size_t{*max_mode} + 1, 0);
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    check(s.mode(k) <= *max_mode, "State springs position past max_mode");
+    values[s.mode(k)] = s.code(k);
+  }
+  std::string out = "[";
+  out += join(values, ", ", [](std::string& o, std::uint8_t v) { o += std::to_string(v); });
+  out += "]";
+  return out;
+}
+
+std::string StateSprings::fmt(const StateSprings& springs) {
+  return join_n(springs.n_string(), ", ",
+                [&](std::string& out, std::size_t i) { out += fmt_cmpnt(springs, i); });
+}
+
+Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text) {
+  return parse_springs_parts<StateSprings>(text, &StateSprings::push_binary_str);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,38 @@
+#pragma once
+
+// Basis states written as the list of their values by position, such as
+// [1, 0, 1], kept as sparse strings that store only the non-zero values.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cmpnt/springs.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// Element (modes()[j], codes()[j]) of a string is a position with a value
+// other than 0; max_mode is the highest position any text named, zero values
+// included.
+class StateSprings : public Springs<std::vector<std::uint8_t>> {
+ public:
+  // Reads one state string "[v0, v1, ...]" with every value at most
+  // `largest` and appends it as one string. Nothing is stored on failure.
+  static Status<BadParse> push_str(StateSprings& springs, std::string_view text, std::uint8_t largest);
+  // push_str with the values 0 and 1: the reader of binary state texts.
+  static Status<BadParse> push_binary_str(StateSprings& springs, std::string_view text);
+
+  // "[v0, ..., vm]" with every position from 0 to max_mode, so that the text
+  // reads back as the same state; "[]" while no position was named.
+  static std::string fmt_cmpnt(const StateSprings& springs, std::size_t i);
+  // The texts of all strings joined with ", ", with no brackets around.
+  static std::string fmt(const StateSprings& springs);
+};
+
+// The springs text frame with the binary state reader.
+Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text);
+
+}  // namespace tolvane
