@@ -1,0 +1,137 @@
+#pragma once
+
+// The byte-level codec of the Pauli list file: variable-length unsigned
+// integers, word vectors, and the sinks and sources they go through.
+//
+// A number v takes one byte when v <= 250; otherwise a marker byte (251, 252,
+// 253) announces 2, 4 or 8 little-endian payload bytes. The writer always
+// picks the shortest form; the reader accepts longer ones.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// Why writing or reading a Pauli list file failed.
+struct FileError {
+  enum class Kind : std::uint8_t {
+    Open,          // the file could not be created or opened
+    Write,         // a write, flush or close failed
+    Read,          // the bytes ended early or could not be read
+    IntegerWidth,  // a marker byte announced an integer wider than the field
+    InvalidValue,  // a field held a value outside its range
+    BadList,       // the fields read contradict each other or the list's invariants
+  };
+
+  Kind kind = Kind::Read;
+  std::string message;
+
+  static FileError open(const std::string& what, const std::string& path);
+  static FileError write() { return {Kind::Write, "IO write error."}; }
+  static FileError read() { return {Kind::Read, "IO read error."}; }
+  // `expected_bits` is the field's width (32 or 64), `marker` the byte read.
+  static FileError integer_width(unsigned expected_bits, std::uint8_t marker);
+  static FileError invalid_value(std::uint64_t value, const std::string& expected);
+  static FileError bad_list(const std::string& why);
+
+  std::string debug() const;
+  friend bool operator==(const FileError&, const FileError&) = default;
+};
+
+// Where encoded bytes go. `write` returns false when the bytes could not be
+// taken; nothing further is written after the first failure.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Where encoded bytes come from. `read` fills all of `bytes` or returns false
+// (end of data or an I/O failure).
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual bool read(std::span<std::uint8_t> bytes) = 0;
+};
+
+// In-memory sink and source.
+class BytesSink final : public ByteSink {
+ public:
+  bool write(std::span<const std::uint8_t> bytes) override;
+  const std::vector<std::uint8_t>& bytes() const noexcept { return bytes_; }
+  std::vector<std::uint8_t> take() noexcept { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+class BytesSource final : public ByteSource {
+ public:
+  explicit BytesSource(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+  bool read(std::span<std::uint8_t> out) override;
+  std::size_t pos() const noexcept { return pos_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+// A file created (or truncated) for writing. Writes go through the C
+// library's buffer, so a failure may only show at `close`, which flushes and
+// closes and reports both; a writer never closed explicitly closes on
+// destruction and drops the outcome.
+class FileWriter final : public ByteSink {
+ public:
+  static Result<FileWriter, FileError> create(const std::string& path);
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&&) = delete;
+  FileWriter(const FileWriter&) = delete;
+  ~FileWriter() override;
+
+  bool write(std::span<const std::uint8_t> bytes) override;
+  Status<FileError> close();
+
+ private:
+  explicit FileWriter(std::FILE* f) noexcept : file_(f) {}
+  std::FILE* file_ = nullptr;
+};
+
+// A file opened for reading, closed on destruction.
+class FileReader final : public ByteSource {
+ public:
+  static Result<FileReader, FileError> open(const std::string& path);
+  FileReader(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&&) = delete;
+  FileReader(const FileReader&) = delete;
+  ~FileReader() override;
+
+  bool read(std::span<std::uint8_t> bytes) override;
+
+ private:
+  explicit FileReader(std::FILE* f) noexcept : file_(f) {}
+  std::FILE* file_ = nullptr;
+};
+
+namespace file_codec {
+
+// Elements reserved ahead of a vector's elements; the rest is allocated only
+// as bytes arrive, so a huge count in a short file cannot allocate much.
+inline constexpr std::size_t kMaxReserve = 131072;
+
+Status<FileError> write_uint(ByteSink& sink, std::uint64_t v);
+Result<std::uint64_t, FileError> read_uint(ByteSource& source);
+// A number that must fit 32 bits (the register's variant index).
+Result<std::uint32_t, FileError> read_u32(ByteSource& source);
+// The count, then that many numbers.
+Status<FileError> write_word_vec(ByteSink& sink, std::span<const std::uint64_t> words);
+Result<std::vector<std::uint64_t>, FileError> read_word_vec(ByteSource& source);
+
+}  // namespace file_codec
+
+}  // namespace tolvane
