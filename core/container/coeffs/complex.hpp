@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/container/coeffs/unrepresentable.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// A complex coefficient: real part, then imaginary part (the memory layout of Python's and NumPy's
+// complex numbers). Arithmetic uses the plain formulas with no special handling of inf or NaN.
+struct Complex {
+  double re = 0.0;
+  double im = 0.0;
+
+  friend Complex operator+(Complex a, Complex b) noexcept { return {a.re + b.re, a.im + b.im}; }
+  friend Complex operator-(Complex a, Complex b) noexcept { return {a.re - b.re, a.im - b.im}; }
+  friend Complex operator*(Complex a, Complex b) noexcept {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  }
+  // IEEE comparison of both parts.
+  friend bool operator==(Complex a, Complex b) noexcept { return a.re == b.re && a.im == b.im; }
+};
+static_assert(sizeof(Complex) == 16 && alignof(Complex) == alignof(double));
+static_assert(std::is_standard_layout_v<Complex> && std::is_trivially_copyable_v<Complex>);
+
+// Zero when both parts equal 0.0 (-0.0 counts, NaN does not).
+inline bool is_zero(Complex z) noexcept { return z.re == 0.0 && z.im == 0.0; }
+
+// Real part, then "-" and the negated imaginary part when it is below zero, else "+" and the imaginary
+// part, then "i": "1+2i", "0.5-1i", "1+-0i".
+std::string complex_value_text(Complex z);
+
+// Reads forms such as "1", "i", "-i", "1+2i", "1 + 2i", "2i+1", "1.5j", "-1-i" (unit "j" when the text
+// holds a "j" anywhere, else "i"); blanks around are ignored. The error keeps `text` as given.
+Result<Complex, Unrepresentable> parse_complex_coeff(std::string_view text);
+
+// |a - b| <= |b| rtol + atol with overflow-safe moduli. False whenever a NaN takes part: in a, b, a
+// tolerance, or a difference (inf - inf).
+bool complex_is_close(Complex a, Complex b, double rtol, double atol) noexcept;
+
+class ComplexVec {
+ public:
+  using value_type = Complex;
+
+  ComplexVec() = default;
+  explicit ComplexVec(std::vector<Complex> values) : v_(std::move(values)) {}
+  static ComplexVec zeros(std::size_t n) {
+    ComplexVec v;
+    v.resize(n);
+    return v;
+  }
+
+  std::size_t len() const noexcept { return v_.size(); }
+  Complex get(std::size_t i) const {
+    check(i < v_.size(), "ComplexVec index past the end");
+    return v_[i];
+  }
+  void set(std::size_t i, Complex z) {
+    check(i < v_.size(), "ComplexVec index past the end");
+    v_[i] = z;
+  }
+  void push(Complex z) { v_.push_back(z); }
+  void resize(std::size_t n) {
+    check(n <= v_.max_size(), "ComplexVec size overflows");
+    v_.resize(n, Complex{});
+  }
+  void swap_remove(std::size_t i) {
+    check(i < v_.size(), "ComplexVec index past the end");
+    v_[i] = v_.back();
+    v_.pop_back();
+  }
+
+  const std::vector<Complex>& values() const noexcept { return v_; }
+  std::vector<Complex>& values() noexcept { return v_; }
+
+  // Comma list or tuple coefficient column of complex texts; see coeff_vec_pieces.
+  static Result<ComplexVec, Unrepresentable> parse(std::string_view text);
+
+  // Element-wise IEEE comparison.
+  friend bool operator==(const ComplexVec&, const ComplexVec&) = default;
+
+ private:
+  std::vector<Complex> v_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,76 @@
+#include "core/container/coeffs/unrepresentable.hpp"
+
+#include <cstdio>
+
+namespace tolvane {
+
+namespace {
+
+void append_debug_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string_view short_type_name(std::string_view qualified) noexcept {
+  const std::size_t pos = qualified.rfind("::");
+  return pos == std::string_view::npos ? qualified : qualified.substr(pos + 2);
+}
+
+Unrepresentable::Unrepresentable(std::string value_text, std::string_view from_kind, std::string_view to_kind)
+    : value(std::move(value_text)), from(short_type_name(from_kind)), to(short_type_name(to_kind)) {}
+
+std::string Unrepresentable::fmt() const {
+  std::string out = "Value ";
+  out += value;
+  out += " of type \"";
+  out += from;
+  out += "\" is not representable as type \"";
+  out += to;
+  out += '"';
+  return out;
+}
+
+std::string Unrepresentable::debug_fmt() const {
+  std::string out = "Unrepresentable(";
+  append_debug_quoted(out, value);
+  out += ", ";
+  append_debug_quoted(out, from);
+  out += ", ";
+  append_debug_quoted(out, to);
+  out += ')';
+  return out;
+}
+
+}  // namespace tolvane
