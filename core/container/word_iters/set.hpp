@@ -1,0 +1,116 @@
+#pragma once
+
+// A component list seen together with its component map, so that components
+// are found by value. Written once for every list kind.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/container/cmpnt_words.hpp"
+#include "core/container/map.hpp"
+#include "core/utils/abort.hpp"
+
+namespace tolvane {
+
+// A list and its map, both borrowed for the length of one operation. The map
+// must be in step with the list: it holds (hash of component i, i) for every
+// component i and nothing else. A map out of step gives wrong indices and can
+// abort the call, but never reads past the list.
+//
+// Keys are runs of words laid out as the list's own components; only a key
+// with the same number of words as a stored component can match it. A key
+// must not point into the list itself, since inserting may reallocate it.
+template <CmpntArray A>
+class CmpntSet {
+ public:
+  // The outcome of an insertion: the index, whether the component is new,
+  // and the hash of the component now stored at that index.
+  struct Inserted {
+    std::size_t index;
+    bool is_new;
+    std::uint64_t hash;
+  };
+
+  CmpntSet(A& list, CmpntMap& map) noexcept : list_(list), map_(map) {}
+
+  A& list() noexcept { return list_; }
+  CmpntMap& map() noexcept { return map_; }
+
+  std::optional<std::size_t> lookup(const CmpntWords& key) const { return lookup_hashed(key, cmpnt_hash(key)); }
+
+  // The first candidate under `hash` (in the map's order) whose words equal
+  // the key's; `hash` must be the key's hash.
+  std::optional<std::size_t> lookup_hashed(const CmpntWords& key, std::uint64_t hash) const {
+    const MapLookup r = map_.lookup(hash);
+    if (r.is_single()) {
+      if (CmpntWords::eq(list_.cmpnt_words(r.index), key)) return r.index;
+    } else if (r.is_multi()) {
+      for (const std::size_t i : r.indices)
+        if (CmpntWords::eq(list_.cmpnt_words(i), key)) return i;
+    }
+    return std::nullopt;
+  }
+
+  // (index, is_new): the index of the component equal to the key, appending
+  // the key as a new component when there is none.
+  std::pair<std::size_t, bool> insert(const CmpntWords& key)
+    requires CmpntArrayMut<A>
+  {
+    const Inserted r = insert_with_hash(key);
+    return {r.index, r.is_new};
+  }
+
+  Inserted insert_with_hash(const CmpntWords& key)
+    requires CmpntArrayMut<A>
+  {
+    const std::uint64_t key_hash = cmpnt_hash(key);
+    if (const std::optional<std::size_t> hit = lookup_hashed(key, key_hash)) return {*hit, false, key_hash};
+
+    const std::size_t n = list_.len();
+    list_.resize(n + 1);
+    list_.cmpnt_words_mut(n).copy_from(key);
+    // The map's count, not n, names the new component: with the map in step
+    // they agree, and out of step the map's own bookkeeping stays consistent.
+    const std::size_t index = map_.count();
+    const CmpntWords stored = list_.cmpnt_words(index);
+    // A key shorter or longer than the row is padded or cut when copied, so
+    // only a key of exactly the row's length hashes like the stored words.
+    const std::uint64_t hash = index == n && stored.size() == key.size() ? key_hash : cmpnt_hash(stored);
+    check(map_.insert(hash, index), "component map refused a new component: map not in step with its list");
+    return {index, true, hash};
+  }
+
+  // Removes component i: the last component moves into its place and its
+  // map entry is re-pointed before any words move. False (nothing changes)
+  // when the map holds no entry for component i's hash.
+  bool remove(std::size_t i) { return remove_hashed(i, cmpnt_hash(list_.cmpnt_words(i))); }
+
+  // remove(i) with `hash` the hash of component i.
+  bool remove_hashed(std::size_t i, std::uint64_t hash) {
+    if (!map_.remove(hash, i)) return false;
+    const std::size_t last = map_.count();
+    if (i != last) {
+      const std::uint64_t h = cmpnt_hash(list_.cmpnt_words(last));
+      map_.remove(h, last);
+      map_.insert(h, i);
+    }
+    list_.swap_remove(i);
+    return true;
+  }
+
+  // Rebuilds the map from the list; equal components end in one entry, in
+  // index order.
+  void refresh_map() {
+    map_.clear();
+    const std::size_t n = list_.len();
+    for (std::size_t i = 0; i < n; ++i) map_.insert(cmpnt_hash(list_.cmpnt_words(i)), i);
+  }
+
+ private:
+  A& list_;
+  CmpntMap& map_;
+};
+
+}  // namespace tolvane
