@@ -1,19 +1,102 @@
-#include <Python.h>
+#include <cstdint>
+
+#include "binding/container/map.hpp"
+#include "binding/py/py.hpp"
+
+namespace tolvane::binding {
 
 namespace {
 
-PyModuleDef kModuleDef = {
+struct ClassEntry {
+  const char* name;
+  // Null while the class is not part of the module yet.
+  PyTypeObject* (*type)() noexcept;
+};
+
+// The classes of the module in the order of `__all__`.
+constexpr ClassEntry kClasses[] = {
+    {"Sign", nullptr},
+    {"SignVec", nullptr},
+    {"ComplexSign", nullptr},
+    {"ComplexSignVec", nullptr},
+    {"RealVec", nullptr},
+    {"ComplexVec", nullptr},
+    {"Map", &py::type_object<MapClass>},
+    {"QubitPauliArray", nullptr},
+    {"QubitStateArray", nullptr},
+    {"JordanWignerMapper", nullptr},
+    {"BravyiKitaevMapper", nullptr},
+    {"ParityMapper", nullptr},
+    {"ParaparticularMapper", nullptr},
+    {"Modes", nullptr},
+    {"FermionSprings", nullptr},
+    {"FermionStateArray", nullptr},
+    {"NormalFermionOperatorArray", nullptr},
+    {"GeneralFermionOperatorArray", nullptr},
+    {"BinarySprings", nullptr},
+    {"CliffordGateList", nullptr},
+    {"CliffordGate", nullptr},
+    {"PauliSprings", nullptr},
+    {"Qubits", nullptr},
+    {"PauliMatrix", nullptr},
+    {"SymplecticPart", nullptr},
+};
+
+PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "_tolvane",
     "The Python bindings to Tolvane.",
-    -1,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    0,  // no per-module state
+    nullptr, nullptr, nullptr, nullptr, nullptr,
 };
+
+// Appends `name` to `__all__` (created on first use) and sets the attribute.
+void add_class(PyObject* module, const char* name, PyTypeObject* type) {
+  py::Object py_name = py::check(PyUnicode_FromString(name));
+  py::Object all = py::Object::steal(PyObject_GetAttrString(module, "__all__"));
+  if (!all) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::ErrorAlreadySet{};
+    PyErr_Clear();
+    all = py::check(PyList_New(0));
+    if (PyObject_SetAttrString(module, "__all__", all.get()) < 0) throw py::ErrorAlreadySet{};
+  }
+  if (!PyList_Check(all.get())) py::raise(PyExc_TypeError, "the module's __all__ is not a list");
+  if (PyList_Append(all.get(), py_name.get()) < 0) py::abort_on_pending_error("appending to __all__");
+  if (PyObject_SetAttr(module, py_name.get(), reinterpret_cast<PyObject*>(type)) < 0)
+    throw py::ErrorAlreadySet{};
+}
+
+// Adds the classes in table order; the first failure stops and is raised.
+void module_body(PyObject* module) {
+  for (const ClassEntry& c : kClasses) {
+    if (c.type == nullptr) continue;
+    PyTypeObject* type = c.type();
+    if (type == nullptr) throw py::ErrorAlreadySet{};
+    add_class(module, c.name, type);
+  }
+}
+
+PyObject* init_module() {
+  // The module keeps process-wide state (types, the module itself), so it
+  // serves only the interpreter that imported it first.
+  static std::int64_t owner = -1;
+  static PyObject* module = nullptr;
+  PyInterpreterState* interp = PyInterpreterState_Get();
+  const std::int64_t id = PyInterpreterState_GetID(interp);
+  if (id < 0) throw py::ErrorAlreadySet{};
+  if (owner < 0) owner = id;
+  if (owner != id) py::raise(PyExc_ImportError, "_tolvane does not support sub-interpreters");
+  if (module != nullptr) return Py_NewRef(module);
+  py::Object m = py::check(PyModule_Create(&module_def));
+  module_body(m.get());
+  module = Py_NewRef(m.get());
+  return m.release();
+}
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit__tolvane(void) { return PyModule_Create(&kModuleDef); }
+}  // namespace tolvane::binding
+
+PyMODINIT_FUNC PyInit__tolvane(void) {
+  return tolvane::py::guard<PyObject*>(nullptr, [] { return tolvane::binding::init_module(); });
+}

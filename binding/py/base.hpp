@@ -1,0 +1,109 @@
+#pragma once
+
+// Owned references, pending Python errors and the guard that every entry point
+// from the interpreter goes through.
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tolvane::py {
+
+// Thrown inside the binding once a Python exception is set; the guard turns it
+// back into the interpreter's error return.
+struct ErrorAlreadySet {};
+
+// An owned (strong) reference.
+class Object {
+ public:
+  Object() noexcept = default;
+  static Object steal(PyObject* p) noexcept { return Object(p); }
+  static Object borrow(PyObject* p) noexcept {
+    Py_XINCREF(p);
+    return Object(p);
+  }
+  Object(Object&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Object& operator=(Object&& o) noexcept {
+    if (this != &o) {
+      Py_XDECREF(p_);
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object() { Py_XDECREF(p_); }
+
+  PyObject* get() const noexcept { return p_; }
+  PyObject* release() noexcept { return std::exchange(p_, nullptr); }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+
+ private:
+  explicit Object(PyObject* p) noexcept : p_(p) {}
+  PyObject* p_ = nullptr;
+};
+
+// Takes a new reference returned by the C API: a null pointer means a Python
+// error is set and is passed on.
+inline Object check(PyObject* p) {
+  if (p == nullptr) throw ErrorAlreadySet{};
+  return Object::steal(p);
+}
+
+// A Python exception instance that has not been raised yet: what an error
+// converter returns and a method raises.
+class PyErr {
+ public:
+  // An instance of `type` with `message` as its one argument.
+  PyErr(PyObject* type, std::string_view message);
+  explicit PyErr(Object exception) noexcept : exc_(std::move(exception)) {}
+
+  PyObject* exception() const noexcept { return exc_.get(); }
+  // Sets the exception as the pending error of the interpreter.
+  void restore() const noexcept;
+
+ private:
+  Object exc_;
+};
+
+[[noreturn]] void raise(const PyErr& err);
+[[noreturn]] void raise(PyObject* type, std::string_view message);
+
+// The type name of an object, for error texts.
+std::string type_name(PyObject* obj);
+// str(obj) as UTF-8; an object whose str fails gives a placeholder.
+std::string str_of(PyObject* obj);
+
+// The exception class of aborted calls: derived from BaseException so that
+// `except Exception` does not swallow it, created on first use and never
+// added to a module. Null with a Python error set if it cannot be created.
+PyObject* abort_type() noexcept;
+
+// Turns the exception in flight (called inside a catch block) into the pending
+// Python error: a Python error already set stays, `Abort` and any other
+// unexpected exception become the abort exception, allocation failures become
+// MemoryError.
+void set_error_from_current_exception() noexcept;
+
+// Runs `f`, turning everything it throws into a pending Python error and the
+// result `fail`. Nothing unwinds past it into the interpreter.
+template <class R, class F>
+R guard(R fail, F&& f) noexcept {
+  try {
+    return f();
+  } catch (...) {
+    set_error_from_current_exception();
+    return fail;
+  }
+}
+
+// `NotImplemented` and `None` as new references.
+inline PyObject* not_implemented() noexcept { return Py_NewRef(Py_NotImplemented); }
+inline PyObject* none() noexcept { return Py_NewRef(Py_None); }
+
+}  // namespace tolvane::py

@@ -1,0 +1,54 @@
+#include "binding/utils.hpp"
+
+#include <string>
+
+namespace tolvane::binding {
+
+Result<std::size_t, py::PyErr> normalize_index(std::int64_t index, std::size_t len) {
+  if (index >= 0) {
+    const auto u = static_cast<std::uint64_t>(index);
+    if (u < len) return static_cast<std::size_t>(u);
+    return err(py::PyErr(PyExc_IndexError, "Element index " + std::to_string(index) +
+                                               " is out-of-bounds for container of length " +
+                                               std::to_string(len) + "."));
+  }
+  // -index computed without overflow: 1 + (-(index + 1)).
+  const std::uint64_t back = static_cast<std::uint64_t>(-(index + 1)) + 1;
+  if (back <= len) return static_cast<std::size_t>(len - back);
+  // The adjusted index index + len is negative here, so it fits: -(back - len).
+  const std::uint64_t short_by = back - len;
+  const std::string adjusted = "-" + std::to_string(short_by);
+  return err(py::PyErr(PyExc_IndexError, "Element index " + adjusted +
+                                             " is out-of-bounds for container of length " +
+                                             std::to_string(len) + "."));
+}
+
+Result<std::vector<std::size_t>, py::PyErr> normalize_indices(const std::vector<std::int64_t>& indices,
+                                                              std::size_t len) {
+  std::vector<std::size_t> out;
+  out.reserve(indices.size());
+  for (const std::int64_t i : indices) {
+    auto r = normalize_index(i, len);
+    if (!r.ok()) return err(std::move(r).error());
+    out.push_back(r.value());
+  }
+  return out;
+}
+
+Result<std::vector<std::pair<std::size_t, std::uint8_t>>, py::PyErr> normalize_index_flag_pairs(
+    const std::vector<std::pair<std::int64_t, std::uint8_t>>& pairs, std::size_t len) {
+  std::vector<std::pair<std::size_t, std::uint8_t>> out;
+  out.reserve(pairs.size());
+  for (const auto& [i, flag] : pairs) {
+    auto r = normalize_index(i, len);
+    if (!r.ok()) return err(std::move(r).error());
+    out.emplace_back(r.value(), flag);
+  }
+  return out;
+}
+
+py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e) { return py::PyErr(PyExc_IndexError, e.message()); }
+
+py::PyErr bad_parse_to_value_error(const BadParse& e) { return py::PyErr(PyExc_ValueError, e.text()); }
+
+}  // namespace tolvane::binding
