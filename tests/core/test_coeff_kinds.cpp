@@ -64,7 +64,13 @@ TEST(AnyCoeff, ConversionTable) {
       {"Unsigned 1", std::uint64_t{1}, true, false, 0, 1.0, Complex{1.0, 0.0}},
       {"Unsigned 0", std::uint64_t{0}, false, {}, {}, 0.0, Complex{0.0, 0.0}},
       {"Unsigned 2^53+1", big, false, {}, {}, 9007199254740992.0, Complex{9007199254740992.0, 0.0}},
-      {"Unsigned max", UINT64_MAX, false, {}, {}, 18446744073709551616.0, Complex{18446744073709551616.0, 0.0}},
+      {"Unsigned max",
+       UINT64_MAX,
+       false,
+       {},
+       {},
+       18446744073709551616.0,
+       Complex{18446744073709551616.0, 0.0}},
       {"Real 1", 1.0, true, false, 0, 1.0, Complex{1.0, 0.0}},
       {"Real -1", -1.0, false, true, 2, -1.0, Complex{-1.0, 0.0}},
       {"Real -0", -0.0, false, {}, {}, -0.0, Complex{-0.0, 0.0}},
@@ -204,8 +210,8 @@ TEST(CoeffArithmetic, ComplexIsClose) {
       {{1.1, 0.0}, {1.0, 0.0}, 0.11, 0.0, true},
       // Moduli do not overflow: |(1e300, 1e300)| is 1.41e300.
       {{1e300, 1e300}, {0.0, 0.0}, 0.0, 2e300, true},
-      {{kInf, 0.0}, {kInf, 0.0}, 1.0, 1.0, false},      // inf - inf
-      {{kInf, kInf}, {kInf, 0.0}, 1.0, 0.0, false},     // hypot(NaN, inf) would be inf
+      {{kInf, 0.0}, {kInf, 0.0}, 1.0, 1.0, false},   // inf - inf
+      {{kInf, kInf}, {kInf, 0.0}, 1.0, 0.0, false},  // hypot(NaN, inf) would be inf
       {{kNaN, 0.0}, {0.0, 0.0}, 0.0, kInf, false},
       {{0.0, kNaN}, {0.0, 0.0}, 0.0, kInf, false},
       {{0.0, 0.0}, {kNaN, 0.0}, 0.0, kInf, false},
@@ -250,8 +256,16 @@ TEST(RealText, Table) {
 
 TEST(RealText, RoundTripsRandomDoubles) {
   std::mt19937_64 rng(20261214);
-  std::vector<double> values = {1e23, 5e-324, 0.1, -0.0, 0.0, std::numeric_limits<double>::max(),
-                                std::numeric_limits<double>::min(), 4.35e-311, 1e22, 123456789012345678.0};
+  std::vector<double> values = {1e23,
+                                5e-324,
+                                0.1,
+                                -0.0,
+                                0.0,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                4.35e-311,
+                                1e22,
+                                123456789012345678.0};
   for (int i = 0; i < 20000; ++i) {
     double x = std::bit_cast<double>(rng());
     if (!std::isfinite(x)) continue;
@@ -360,8 +374,9 @@ TEST(ComplexText, Table) {
     Complex z;
     const char* text;
   } cases[] = {
-      {{1.0, 2.0}, "1+2i"},       {{0.5, -1.0}, "0.5-1i"}, {{1.0, -0.0}, "1+-0i"},
-      {{-0.0, -1.0}, "-0-1i"},    {{0.0, 0.0}, "0+0i"},    {{kNaN, kNaN}, "NaN+NaNi"},
+      {{1.0, 2.0}, "1+2i"},        {{0.5, -1.0}, "0.5-1i"},
+      {{1.0, -0.0}, "1+-0i"},      {{-0.0, -1.0}, "-0-1i"},
+      {{0.0, 0.0}, "0+0i"},        {{kNaN, kNaN}, "NaN+NaNi"},
       {{kInf, -kInf}, "inf-infi"}, {{1e-7, 1e20}, "0.0000001+100000000000000000000i"},
   };
   for (const auto& c : cases) {
@@ -446,9 +461,9 @@ TEST(PhaseReaders, SignAndComplexSign) {
     const char* text;
     std::optional<int> k;
   } phases[] = {
-      {"1", 0}, {"+1", 0},       {"1.0", 0},  {"i", 1},         {"j", 1},   {"-1", 2},  {"-1+0i", 2},
-      {"-i", 3}, {"0-1i", 3},    {"-0-1i", 3}, {"1-0i", 0},     {"2", {}},  {"0.5+0.5i", {}},
-      {"nan", {}}, {"", {}},     {"1+", {}},  {"0", {}},
+      {"1", 0},         {"+1", 0},   {"1.0", 0},  {"i", 1},     {"j", 1},    {"-1", 2},
+      {"-1+0i", 2},     {"-i", 3},   {"0-1i", 3}, {"-0-1i", 3}, {"1-0i", 0}, {"2", {}},
+      {"0.5+0.5i", {}}, {"nan", {}}, {"", {}},    {"1+", {}},   {"0", {}},
   };
   for (const auto& c : phases) {
     const auto got = ComplexSign::parse(c.text);

@@ -136,9 +136,9 @@ class AnyCoeff {
 };
 
 template <class T>
-inline constexpr bool is_coeff_kind_v = std::is_same_v<T, Unity> || std::is_same_v<T, Sign> ||
-                                        std::is_same_v<T, ComplexSign> || std::is_same_v<T, double> ||
-                                        std::is_same_v<T, Complex>;
+inline constexpr bool is_coeff_kind_v =
+    std::is_same_v<T, Unity> || std::is_same_v<T, Sign> || std::is_same_v<T, ComplexSign> ||
+    std::is_same_v<T, double> || std::is_same_v<T, Complex>;
 
 template <class T>
   requires is_coeff_kind_v<T>
@@ -193,12 +193,13 @@ Result<T, Unrepresentable> parse_coeff(std::string_view text) {
 }
 
 template <class T>
-concept Coeff = is_coeff_kind_v<T> && std::copyable<T> && requires(const T a, const T b, const AnyCoeff& any) {
-  { coeff_from_any<T>(any) } -> std::same_as<Result<T, Unrepresentable>>;
-  { a * b } -> std::same_as<T>;
-  { coeff_text(a) } -> std::same_as<std::string>;
-  { AnyCoeff(a) };
-};
+concept Coeff =
+    is_coeff_kind_v<T> && std::copyable<T> && requires(const T a, const T b, const AnyCoeff& any) {
+      { coeff_from_any<T>(any) } -> std::same_as<Result<T, Unrepresentable>>;
+      { a * b } -> std::same_as<T>;
+      { coeff_text(a) } -> std::same_as<std::string>;
+      { AnyCoeff(a) };
+    };
 
 template <class T>
 concept AdditiveCoeff = Coeff<T> && requires(const T a, const T b) {
