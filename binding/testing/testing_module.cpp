@@ -1,0 +1,251 @@
+// _tolvane_testing: a test-only extension that exercises the binding layer
+// through small classes of its own, for layer features that no class of the
+// module uses yet. It is built beside _tolvane but never installed.
+
+#include <complex>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "binding/py/py.hpp"
+#include "binding/utils.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/text.hpp"
+
+namespace tolvane::testing {
+
+namespace {
+
+using binding::ok_or_raise;
+using py::Ref;
+using py::RefMut;
+
+struct Cell {
+  std::int64_t value = 0;
+};
+
+struct CellClass : py::ClassInfo<"Cell", "Cell(value)", "A cell holding one integer.", py::Subclass::Allowed, Cell> {
+  static const py::ClassBody& body();
+};
+
+struct RowClass
+    : py::ClassInfo<"Row", "Row(n_element=0)", "A row of integers.", py::Subclass::Allowed, std::vector<std::int64_t>> {
+  static const py::ClassBody& body();
+};
+
+struct Frozen {
+  std::uint8_t code = 0;
+};
+
+struct FrozenClass : py::ClassInfo<"Frozen", "", "Fixed values of a small enumeration.", py::Subclass::Refused, Frozen> {
+  static const py::ClassBody& body();
+};
+
+// ---- Cell ---------------------------------------------------------------------
+
+std::int64_t get(Ref<CellClass> self) { return self->value; }
+void set(RefMut<CellClass> self, std::int64_t value) { self->value = value; }
+void add_from(RefMut<CellClass> self, Ref<CellClass> other) { self->value += other->value; }
+void swap_with(RefMut<CellClass> self, RefMut<CellClass> other) { std::swap(self->value, other->value); }
+std::int64_t sum_of(Ref<CellClass> a, Ref<CellClass> b) { return a->value + b->value; }
+bool same_as(Ref<CellClass> self, Ref<CellClass> other) { return self.object() == other.object(); }
+
+std::int64_t scaled(Ref<CellClass> self, std::int64_t factor, std::optional<std::int64_t> offset) {
+  return self->value * factor + offset.value_or(0);
+}
+
+// Calls back into Python while self is held exclusively.
+py::Object call_while_held(RefMut<CellClass> self, py::Any callback) {
+  self->value += 1;
+  return py::check(PyObject_CallNoArgs(callback.obj));
+}
+
+py::New<CellClass> copy(Ref<CellClass> self) { return {*self}; }
+
+auto kinds(std::int64_t index, std::uint64_t count, bool flag, double real, std::complex<double> cplx,
+           std::string text, std::optional<std::vector<std::int64_t>> indices, py::SetOf<std::int64_t> members) {
+  std::vector<std::int64_t> all = indices.value_or(std::vector<std::int64_t>{});
+  return std::make_tuple(index, count, flag, real, cplx, std::move(text), indices.has_value(), std::move(all),
+                         members.items.size());
+}
+
+std::tuple<std::uint8_t, std::int32_t> narrow(std::uint8_t byte, std::int32_t word) { return {byte, word}; }
+
+// An index into a Row, normalised after the value is converted.
+void put(RefMut<RowClass> row, std::int64_t index, std::int64_t value) {
+  const std::size_t i = ok_or_raise(binding::normalize_index(index, row->size()));
+  (*row)[i] = value;
+}
+
+std::vector<std::size_t> normalize_all(std::optional<std::vector<std::int64_t>> indices, std::uint64_t len) {
+  if (!indices) {
+    std::vector<std::size_t> all(len);
+    for (std::size_t i = 0; i < len; ++i) all[i] = i;
+    return all;
+  }
+  return ok_or_raise(binding::normalize_indices(*indices, len));
+}
+
+std::vector<std::pair<std::size_t, std::uint8_t>> normalize_pairs(
+    std::vector<std::pair<std::int64_t, std::uint8_t>> pairs, std::uint64_t len) {
+  return ok_or_raise(binding::normalize_index_flag_pairs(pairs, len));
+}
+
+void fail_abort(std::string message) { abort_call(std::move(message)); }
+void fail_alloc() { throw std::bad_alloc(); }
+void fail_length() { throw std::length_error("vector too long"); }
+void fail_other() { throw std::runtime_error("unexpected"); }
+void fail_index(std::uint64_t index, std::uint64_t len) {
+  py::raise(binding::out_of_bounds_to_index_error(OutOfBounds{index, len, IndexKind::Cmpnt}));
+}
+void fail_parse(std::string message) { py::raise(binding::bad_parse_to_value_error(BadParse(std::move(message)))); }
+
+std::vector<double> slice_of(py::Slice slice, std::uint64_t len) {
+  slice.resolve(len);
+  return {static_cast<double>(slice.start), static_cast<double>(slice.step), static_cast<double>(slice.count)};
+}
+
+PyMethodDef cell_methods[] = {
+    py::method<"get($self)", "Read the value.", &get>(),
+    py::method<"set($self, value)", "Write the value.", &set>(),
+    py::method<"add_from($self, other)", "Add another cell's value.", &add_from>(),
+    py::method<"swap_with($self, other)", "Exchange values.", &swap_with>(),
+    py::method<"same_as($self, other)", "", &same_as>(),
+    py::method<"scaled($self, factor, *, offset=None)", "value * factor + offset", &scaled>(),
+    py::method<"call_while_held($self, callback)", "", &call_while_held>(),
+    py::method<"__copy__($self)", "Return shallow copy.", &copy>(),
+    py::method<"sum_of(a, b)", "", &sum_of>(),
+    py::method<"kinds(index, count, flag, real, cplx, text, indices, members)", "", &kinds>(),
+    py::method<"narrow(byte, word)", "", &narrow>(),
+    py::method<"normalize_all(indices, len)", "", &normalize_all>(),
+    py::method<"normalize_pairs(pairs, len)", "", &normalize_pairs>(),
+    py::method<"fail_abort(message)", "", &fail_abort>(),
+    py::method<"fail_alloc()", "", &fail_alloc>(),
+    py::method<"fail_length()", "", &fail_length>(),
+    py::method<"fail_other()", "", &fail_other>(),
+    py::method<"fail_index(index, len)", "", &fail_index>(),
+    py::method<"fail_parse(message)", "", &fail_parse>(),
+    py::method<"slice_of(slice, len)", "", &slice_of>(),
+    py::end_methods,
+};
+
+PyGetSetDef cell_getset[] = {
+    py::getter<"value", &get, "The value.">(),
+    py::end_getset,
+};
+
+bool cell_eq(const Cell& a, const Cell& b) { return a.value == b.value; }
+Cell cell_mul(const Cell& a, const Cell& b) { return Cell{a.value * b.value}; }
+void cell_imul(Cell& a, const Cell& b) { a.value *= b.value; }
+std::string cell_str(Ref<CellClass> self) { return "Cell(" + std::to_string(self->value) + ")"; }
+
+const py::ClassBody& CellClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<CellClass, [](std::int64_t value) { return Cell{value}; }>(),
+      py::str<&cell_str>(),
+      py::repr<&cell_str>(),
+      py::richcompare<CellClass, &cell_eq, py::Borrow::Exclusive>(),
+      py::binary<Py_nb_multiply, CellClass, &cell_mul>(),
+      py::inplace<Py_nb_inplace_multiply, CellClass, &cell_imul>(),
+      py::end_slots,
+  };
+  static const py::ClassBody body{slots, cell_methods, cell_getset};
+  return body;
+}
+
+// ---- Row ------------------------------------------------------------------------
+
+std::int64_t row_item(Ref<RowClass> row, std::int64_t index) {
+  return (*row)[ok_or_raise(binding::normalize_index(index, row->size()))];
+}
+
+std::string row_str(Ref<RowClass> row) {
+  return "[" + join(*row, ", ", [](std::string& out, std::int64_t v) { out += std::to_string(v); }) + "]";
+}
+
+bool row_eq(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b) { return a == b; }
+
+PyMethodDef row_methods[] = {
+    py::method<"put($self, index, value)", "", &put>(),
+    py::end_methods,
+};
+
+const py::ClassBody& RowClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<RowClass, [](std::optional<std::uint64_t> n) {
+        return std::vector<std::int64_t>(static_cast<std::size_t>(n.value_or(0)), 0);
+      }>(),
+      py::len<[](Ref<RowClass> row) { return row->size(); }>(),
+      py::getitem<&row_item>(),
+      py::setitem<[](RefMut<RowClass> row, std::int64_t index, std::int64_t value) {
+        (*row)[ok_or_raise(binding::normalize_index(index, row->size()))] = value;
+      }>(),
+      py::str<&row_str>(),
+      py::repr<&row_str>(),
+      py::richcompare<RowClass, &row_eq, py::Borrow::Shared, true>(),
+      py::end_slots,
+  };
+  static const py::ClassBody body{slots, row_methods};
+  return body;
+}
+
+// ---- Frozen -----------------------------------------------------------------------
+
+std::uint8_t frozen_code(Ref<FrozenClass> self) { return self->code; }
+
+PyGetSetDef frozen_getset[] = {
+    py::getter<"code", &frozen_code>(),
+    py::end_getset,
+};
+
+void frozen_attrs(PyObject* type) {
+  const char* names[] = {"ZERO", "ONE"};
+  for (std::uint8_t c = 0; c < 2; ++c) {
+    py::Object value = py::make<FrozenClass>(Frozen{c});
+    if (PyObject_SetAttrString(type, names[c], value.get()) < 0) throw py::ErrorAlreadySet{};
+  }
+}
+
+const py::ClassBody& FrozenClass::body() {
+  static const PyType_Slot slots[] = {
+      py::str<[](Ref<FrozenClass> self) { return std::string(self->code == 0 ? "ZERO" : "ONE"); }>(),
+      py::end_slots,
+  };
+  static const py::ClassBody body{slots, nullptr, frozen_getset, &frozen_attrs};
+  return body;
+}
+
+// ---- module ---------------------------------------------------------------------------
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT, "_tolvane_testing", "Test-only classes of the binding layer.", -1, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+};
+
+PyObject* init_module() {
+  py::Object m = py::check(PyModule_Create(&module_def));
+  const std::pair<const char*, PyTypeObject* (*)() noexcept> classes[] = {
+      {"Cell", &py::type_object<CellClass>},
+      {"Row", &py::type_object<RowClass>},
+      {"Frozen", &py::type_object<FrozenClass>},
+  };
+  for (const auto& [name, type] : classes) {
+    PyTypeObject* t = type();
+    if (t == nullptr || PyModule_AddObjectRef(m.get(), name, reinterpret_cast<PyObject*>(t)) < 0)
+      throw py::ErrorAlreadySet{};
+  }
+  return m.release();
+}
+
+}  // namespace
+
+}  // namespace tolvane::testing
+
+PyMODINIT_FUNC PyInit__tolvane_testing(void) {
+  return tolvane::py::guard<PyObject*>(nullptr, [] { return tolvane::testing::init_module(); });
+}
