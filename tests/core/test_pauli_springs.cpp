@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/springs.hpp"
+#include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
 
@@ -95,4 +98,126 @@ TEST(PauliSpringsText, FrameAndPrintedForm) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().text(), "Bad parse: " + bad_token("W2"));
   EXPECT_EQ(fmt_pauli_springs(PauliSprings{}), "");
+}
+
+namespace {
+
+PauliSprings springs_of(const std::vector<std::string>& texts) {
+  PauliSprings s;
+  for (const auto& t : texts) EXPECT_TRUE(pauli_springs_push_str(s, t).ok()) << t;
+  return s;
+}
+
+}  // namespace
+
+TEST(PauliFromSprings, SetStringFromSpring) {
+  const PauliSprings s = springs_of({"X0 Y0", "X0 X0", "Y1 Z1", "", "X0 Z2", "Y0 X0"});
+  struct Case {
+    std::size_t spring;
+    std::string want;
+    std::uint8_t phase;
+  };
+  const Case cases[] = {{0, "Z0", 1}, {1, "", 0}, {2, "X1", 1}, {3, "", 0}, {4, "X0 Z2", 0}, {5, "Z0", 3}};
+  CmpntList l = CmpntList::identity(Qubits::Count{3});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(l.cmpnt_set_pauli(0, 2, PauliMatrix::Y).ok());  // overwritten each time
+    auto r = set_cmpnt_from_spring(l, 0, s, c.spring);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, c.phase);
+    EXPECT_EQ(l.cmpnt_to_string(0), c.want);
+  }
+  // Outside the register: ModeBounds with the largest position, string unchanged.
+  CmpntList one = CmpntList::identity(Qubits::Count{1});
+  ASSERT_TRUE(one.cmpnt_set_pauli(0, 0, PauliMatrix::Z).ok());
+  auto r = set_cmpnt_from_spring(one, 0, s, 2);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), PauliParseError(OutOfBounds{1, 1, IndexKind::Mode}));
+  EXPECT_EQ(r.error().message(), "Mode index 1 is out-of-bounds for component list with 1 mode per component.");
+  EXPECT_EQ(one.cmpnt_to_string(0), "Z0");
+  // A spring index past the springs, or a string past the list, aborts.
+  EXPECT_THROW((void)set_cmpnt_from_spring(l, 0, s, 6), Abort);
+  EXPECT_THROW((void)set_cmpnt_from_spring(l, 1, s, 3), Abort);
+}
+
+TEST(PauliFromSprings, PhaseIsTheUnreducedSumOfQuarterTurns) {
+  // After X, each of Y, X, Z in turn adds +i: X Y = iZ, Z X = iY, Y Z = iX.
+  std::string text = "X0 ";
+  for (int k = 0; k < 300; ++k) text += k % 3 == 0 ? "Y0 " : k % 3 == 1 ? "X0 " : "Z0 ";
+  const PauliSprings s = springs_of({text});
+  CmpntList l = CmpntList::identity(Qubits::Count{1});
+  auto r = set_cmpnt_from_spring(l, 0, s, 0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, 300 % 256);  // wrapped in a byte, not reduced to 0-3
+}
+
+// A random spring multiplied letter by letter equals the product of the
+// dense matrices of its one-letter factors.
+TEST(PauliFromSprings, MatchesDenseProductOfFactors) {
+  std::mt19937_64 rng(31);
+  const char letters[] = {'I', 'X', 'Y', 'Z'};
+  for (int t = 0; t < 200; ++t) {
+    std::string text;
+    dense::Mat want(8);
+    for (std::size_t d = 0; d < 8; ++d) want.at(d, d) = 1;
+    for (int k = 0, len = static_cast<int>(rng() % 8); k < len; ++k) {
+      const std::uint8_t code = static_cast<std::uint8_t>(rng() % 4);
+      const std::size_t q = rng() % 3;
+      text += std::string(1, letters[code]) + std::to_string(q) + " ";
+      std::vector<std::uint8_t> factor(3, 0);
+      factor[q] = code;
+      want = want * dense::pauli(factor);
+    }
+    const PauliSprings s = springs_of({text});
+    auto p = PhasedCmpntList::from_springs(Qubits::Count{3}, s);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(dense::i_pow(p->phases.get(0)) * dense::pauli(p->cmpnts, 0), want) << text;
+  }
+}
+
+TEST(PauliFromSprings, WholeLists) {
+  const PauliSprings s = springs_of({"X0 Y0", "Z2", "I7"});
+  const PhasedCmpntList d = PhasedCmpntList::from_springs_default(s);
+  EXPECT_EQ(d.cmpnts.qubits(), Qubits(Qubits::Count{8}));
+  EXPECT_EQ(d.cmpnts.fmt(), "Z0, Z2, ");
+  EXPECT_EQ(fmt_complex_sign_elems(d.phases, ", "), "+i, +1, +1");
+
+  auto bad = PhasedCmpntList::from_springs(Qubits::Count{2}, s);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), PauliParseError(OutOfBounds{2, 2, IndexKind::Mode}));
+
+  EXPECT_EQ(PhasedCmpntList::from_springs_default(PauliSprings{}).cmpnts.qubits(), Qubits(Qubits::Count{0}));
+  const PauliSprings far = springs_of({"X65535"});
+  const PhasedCmpntList big = PhasedCmpntList::from_springs_default(far);
+  EXPECT_EQ(big.cmpnts.n_qubit(), 65536u);
+  EXPECT_EQ(big.cmpnts.fmt(), "X65535");
+}
+
+TEST(PauliDictForm, RoundTripAndErrors) {
+  CmpntList l(Qubits::Inds{{4, 1, 9}});
+  l.resize(2);
+  ASSERT_TRUE(l.cmpnt_set_from_list(0, {1, 0, 3}).ok());
+  const PauliListDict d = to_dict(l);
+  EXPECT_EQ(d.qubits, (std::vector<std::uint64_t>{4, 1, 9}));
+  EXPECT_EQ(d.cmpnts, "X0 Z2, ");
+  auto back = from_dict(d.qubits, d.cmpnts);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->fmt(), "X0 Z2");  // the final comma adds no string
+  EXPECT_EQ(back->qubits(), l.qubits());
+
+  CmpntList r(Qubits::Range{3, 2});
+  r.resize(1);
+  ASSERT_TRUE(r.cmpnt_set_from_list(0, {2, 3}).ok());
+  EXPECT_EQ(*from_dict(to_dict(r).qubits, to_dict(r).cmpnts), r);
+
+  auto phased = from_dict({0}, "X0 Y0");
+  ASSERT_TRUE(phased.ok());
+  EXPECT_EQ(phased->fmt(), "Z0");
+  EXPECT_EQ(from_dict({0, 1}, "(0.5, X0), (2, Z1)")->fmt(), "X0, Z1");
+
+  auto dup = from_dict({1, 1}, "X0");
+  ASSERT_FALSE(dup.ok());
+  EXPECT_EQ(dup.error().message(), "Qubit mode 1 appears more than once in the new basis.");
+  EXPECT_EQ(from_dict({0}, "X0 W1").error().message(), "Bad parse: \"W1\" is not a valid Pauli matrix in a sparse string.");
+  EXPECT_EQ(from_dict({0}, "(1, X0").error().message(), "Bad parse: Mismatched brackets.");
+  EXPECT_EQ(from_dict({5}, "X1").error(), PauliDictError(PauliParseError(OutOfBounds{1, 1, IndexKind::Mode})));
 }

@@ -1,8 +1,10 @@
 #include "core/qubit/pauli/springs.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/utils/text.hpp"
 
@@ -41,6 +43,18 @@ std::optional<PauliToken> read_token(std::string_view tok) {
 
 }  // namespace
 
+std::string PauliParseError::message() const {
+  if (const BadParse* e = bad_parse()) return e->text();
+  if (const OutOfBounds* e = mode_bounds()) return e->message();
+  return std::get<Unrepresentable>(v).fmt();
+}
+
+std::string PauliParseError::debug() const {
+  if (const BadParse* e = bad_parse()) return "BadParse(" + e->debug() + ")";
+  if (const OutOfBounds* e = mode_bounds()) return "ModeBounds(" + e->debug() + ")";
+  return "CoeffUnrepresentable(" + std::get<Unrepresentable>(v).debug_fmt() + ")";
+}
+
 Status<std::string> pauli_springs_push_str(PauliSprings& springs, std::string_view text) {
   const std::vector<std::string_view> tokens = split_white_space(text);
   std::vector<PauliToken> read;
@@ -74,6 +88,63 @@ std::string fmt_pauli_springs(const PauliSprings& springs) {
       out.append(std::to_string(view.mode(k)));
     }
   });
+}
+
+Result<std::uint8_t, PauliParseError> set_cmpnt_from_spring(CmpntList& list, std::size_t i,
+                                                            const PauliSprings& springs, std::size_t s) {
+  const auto spring = springs.get(s);
+  check(i < list.len(), "Pauli string index past the list");
+  if (spring.empty()) {
+    list.cmpnt_clear(i);
+    return std::uint8_t{0};
+  }
+  std::size_t top = 0;
+  for (std::size_t k = 0; k < spring.size(); ++k) top = std::max<std::size_t>(top, spring.mode(k));
+  if (top >= list.n_qubit()) return err(OutOfBounds{top, list.n_qubit(), IndexKind::Mode});
+  list.cmpnt_clear(i);
+  std::uint8_t phase = 0;
+  for (std::size_t k = 0; k < spring.size(); ++k) {
+    const std::size_t q = spring.mode(k);
+    const auto [ax, az] = pauli_bits(list.get_pauli(i, q));
+    const auto [cx, cz] = pauli_bits(spring.code(k));
+    // The letter product at one position: bits combine by exclusive-or, and
+    // the one-position phase is 0, 1 or 3.
+    phase = static_cast<std::uint8_t>(phase + pauli_product_phase_word(ax, az, cx, cz));
+    list.set_pauli(i, q, pauli_code(ax != cx, az != cz));
+  }
+  return phase;
+}
+
+Result<PhasedCmpntList, PauliParseError> PhasedCmpntList::from_springs(Qubits qubits, const PauliSprings& springs) {
+  PhasedCmpntList out(std::move(qubits));
+  out.cmpnts.resize(springs.n_string());
+  out.phases.resize(springs.n_string());
+  for (std::size_t s = 0; s < springs.n_string(); ++s) {
+    TOLVANE_TRY_ASSIGN(const std::uint8_t phase, set_cmpnt_from_spring(out.cmpnts, s, springs, s));
+    out.phases.set(s, phase & 3);
+  }
+  return out;
+}
+
+PhasedCmpntList PhasedCmpntList::from_springs_default(const PauliSprings& springs) {
+  const std::size_t n = springs.max_mode() ? std::size_t{*springs.max_mode()} + 1 : 0;
+  auto r = from_springs(Qubits::Count{n}, springs);
+  check(r.ok(), "a spring reached past its own largest position");
+  return std::move(r).value();
+}
+
+PauliListDict to_dict(const CmpntList& list) { return {list.qubits().to_vec(), list.fmt()}; }
+
+std::string PauliDictError::message() const {
+  if (const auto* e = std::get_if<QubitsError>(&v)) return e->message();
+  return std::get<PauliParseError>(v).message();
+}
+
+Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts) {
+  TOLVANE_TRY_ASSIGN(Qubits qubits, Qubits::from_inds(std::move(labels)));
+  TOLVANE_TRY_ASSIGN(PauliSprings springs, parse_pauli_springs(cmpnts));
+  TOLVANE_TRY_ASSIGN(PhasedCmpntList list, PhasedCmpntList::from_springs(std::move(qubits), springs));
+  return std::move(list.cmpnts);
 }
 
 }  // namespace tolvane

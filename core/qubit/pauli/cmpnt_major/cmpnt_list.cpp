@@ -1,0 +1,446 @@
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/utils/text.hpp"
+
+namespace tolvane {
+
+namespace {
+
+// Conjugation of one letter by H or S: the new letter and whether the sign flips.
+struct LetterMap {
+  std::uint8_t letter;
+  bool flip;
+};
+constexpr LetterMap kHadamard[4] = {{PauliMatrix::I, false}, {PauliMatrix::Z, false},
+                                    {PauliMatrix::Y, true}, {PauliMatrix::X, false}};
+constexpr LetterMap kPhaseGate[4] = {{PauliMatrix::I, false}, {PauliMatrix::Y, false},
+                                     {PauliMatrix::X, true}, {PauliMatrix::Z, false}};
+
+// Conjugation of the (control, target) letter pair by CX.
+struct PairMap {
+  std::uint8_t control;
+  std::uint8_t target;
+  bool flip;
+};
+constexpr std::uint8_t I = PauliMatrix::I, X = PauliMatrix::X, Y = PauliMatrix::Y, Z = PauliMatrix::Z;
+constexpr PairMap kCx[4][4] = {
+    {{I, I, false}, {I, X, false}, {Z, Y, false}, {Z, Z, false}},
+    {{X, X, false}, {X, I, false}, {Y, Z, false}, {Y, Y, true}},
+    {{Y, X, false}, {Y, I, false}, {X, Z, true}, {X, Y, false}},
+    {{Z, I, false}, {Z, X, false}, {I, Y, false}, {I, Z, false}},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Clifford gates
+
+std::string CliffordGateOp::fmt() const {
+  switch (kind) {
+    case CliffordGate::H: return "H(" + std::to_string(a) + ")";
+    case CliffordGate::S: return "S(" + std::to_string(a) + ")";
+    case CliffordGate::CX: return "CX(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+  }
+  abort_call("unknown Clifford gate kind");
+}
+
+std::string fmt_clifford_gates(const CliffordGateList& gates) {
+  return join(gates, ", ", [](std::string& out, const CliffordGateOp& g) { out += g.fmt(); });
+}
+
+Status<OutOfBounds> check_clifford_gates(const CliffordGateList& gates, std::size_t n_qubit) {
+  for (const CliffordGateOp& g : gates) {
+    if (g.a >= n_qubit) return err(OutOfBounds{g.a, n_qubit, IndexKind::Mode});
+    if (g.kind == CliffordGate::CX && g.b >= n_qubit) return err(OutOfBounds{g.b, n_qubit, IndexKind::Mode});
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Construction and size
+
+CmpntList::CmpntList(Qubits qubits)
+    : x_part_(BitMatrix::zeros(0, qubits.len())), z_part_(BitMatrix::zeros(0, qubits.len())), qubits_(std::move(qubits)) {}
+
+Result<CmpntList, std::string> CmpntList::from_parts(BitMatrix x_part, BitMatrix z_part, Qubits qubits) {
+  if (x_part.n_row() != z_part.n_row()) return err(std::string("the X and Z parts hold different string counts"));
+  if (x_part.n_bit() != qubits.len() || z_part.n_bit() != qubits.len())
+    return err(std::string("the bits per row differ from the register's length"));
+  if (x_part.n_word() != words_for_bits(qubits.len()) || z_part.n_word() != x_part.n_word())
+    return err(std::string("the words per row do not fit the register's length"));
+  return CmpntList(std::move(x_part), std::move(z_part), std::move(qubits));
+}
+
+CmpntList CmpntList::identity(Qubits qubits) {
+  CmpntList out(std::move(qubits));
+  out.push_identity();
+  return out;
+}
+
+Result<CmpntList, OutOfBounds> CmpntList::single_from_dict(Qubits qubits, PauliDict letters) {
+  CmpntList out = identity(std::move(qubits));
+  TOLVANE_TRY(out.cmpnt_set_from_dict(0, std::move(letters)));
+  return out;
+}
+
+void CmpntList::swap_remove(std::size_t i) {
+  check(i < len(), "Pauli string index past the list");
+  x_part_.swap_remove(i);
+  z_part_.swap_remove(i);
+}
+
+void CmpntList::copy_row(std::size_t a, std::size_t b) {
+  check(a < len() && b < len(), "Pauli string index past the list");
+  if (a == b) return;
+  x_part_.cmpnt_copy(a, x_part_, b);
+  z_part_.cmpnt_copy(a, z_part_, b);
+}
+
+// ---------------------------------------------------------------------------
+// Letters and whole strings
+
+std::uint8_t CmpntList::get_pauli(std::size_t i, std::size_t j) const {
+  check(j < n_qubit(), "Pauli position past the register");
+  return get_pauli_bits(xrow(i), zrow(i), n_word(), j);
+}
+
+void CmpntList::set_pauli(std::size_t i, std::size_t j, std::uint8_t code) {
+  // Bits past the register must stay clear, so this is checked even here.
+  check(j < n_qubit(), "Pauli position past the register");
+  set_pauli_bits(xrow_mut(i), zrow_mut(i), n_word(), j, code);
+}
+
+Result<std::uint8_t, OutOfBounds> CmpntList::cmpnt_get_pauli(std::size_t i, std::size_t j) const {
+  check(i < len(), "Pauli string index past the list");
+  if (j >= n_qubit()) return err(OutOfBounds{j, n_qubit(), IndexKind::Mode});
+  return get_pauli(i, j);
+}
+
+Status<OutOfBounds> CmpntList::cmpnt_set_pauli(std::size_t i, std::size_t j, std::uint8_t code) {
+  check(i < len(), "Pauli string index past the list");
+  if (j >= n_qubit()) return err(OutOfBounds{j, n_qubit(), IndexKind::Mode});
+  set_pauli(i, j, code);
+  return {};
+}
+
+std::vector<std::uint8_t> CmpntList::cmpnt_get_list(std::size_t i) const {
+  const std::uint64_t* x = xrow(i);
+  const std::uint64_t* z = zrow(i);
+  std::vector<std::uint8_t> out(n_qubit());
+  for (std::size_t j = 0; j < out.size(); ++j) out[j] = get_pauli_bits(x, z, n_word(), j);
+  return out;
+}
+
+PauliDict CmpntList::cmpnt_get_dict(std::size_t i) const {
+  const std::uint64_t* x = xrow(i);
+  const std::uint64_t* z = zrow(i);
+  PauliDict out;
+  for (std::size_t w = 0; w < n_word(); ++w) {
+    for (std::uint64_t set = x[w] | z[w]; set != 0; set &= set - 1) {
+      const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(set));
+      out.emplace_hint(out.end(), j, get_pauli_bits(x, z, n_word(), j));
+    }
+  }
+  return out;
+}
+
+Status<OutOfBounds> CmpntList::cmpnt_set_from_list(std::size_t i, std::vector<std::uint8_t> codes) {
+  check(i < len(), "Pauli string index past the list");
+  if (codes.size() > n_qubit()) return err(OutOfBounds{codes.size() - 1, n_qubit(), IndexKind::Mode});
+  cmpnt_clear(i);
+  for (std::size_t j = 0; j < codes.size(); ++j) set_pauli(i, j, codes[j]);
+  return {};
+}
+
+Status<OutOfBounds> CmpntList::cmpnt_set_from_dict(std::size_t i, PauliDict letters) {
+  check(i < len(), "Pauli string index past the list");
+  if (!letters.empty() && letters.rbegin()->first >= n_qubit())
+    return err(OutOfBounds{letters.rbegin()->first, n_qubit(), IndexKind::Mode});
+  cmpnt_clear(i);
+  for (const auto& [j, code] : letters) set_pauli(i, j, code);
+  return {};
+}
+
+std::size_t CmpntList::cmpnt_count(std::size_t i, std::uint8_t code) const {
+  const std::uint64_t* x = xrow(i);
+  const std::uint64_t* z = zrow(i);
+  const std::size_t n = std::min(x_part_.n_word(), z_part_.n_word());
+  std::size_t count = 0;
+  for (std::size_t w = 0; w < n; ++w) {
+    std::uint64_t m = 0;
+    switch (code) {
+      case PauliMatrix::I: m = ~(x[w] | z[w]); break;
+      case PauliMatrix::Y: m = x[w] & z[w]; break;
+      case PauliMatrix::Z: m = z[w] & ~x[w]; break;
+      default: m = x[w] & ~z[w]; break;
+    }
+    count += static_cast<std::size_t>(std::popcount(m));
+  }
+  if (code == PauliMatrix::I) {
+    // The clear bits past the register in the last word are not positions.
+    const std::size_t pad = n * 64 - std::min(n * 64, n_qubit());
+    count = count > pad ? count - pad : 0;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Component operations
+
+CmpntWords CmpntList::cmpnt_words(std::size_t i) const {
+  check(i < len(), "Pauli string index past the list");
+  return CmpntWords(x_part_.row(i), z_part_.row(i));
+}
+
+CmpntWordsMut CmpntList::cmpnt_words_mut(std::size_t i) {
+  check(i < len(), "Pauli string index past the list");
+  return CmpntWordsMut(x_part_.row_mut(i), z_part_.row_mut(i));
+}
+
+void CmpntList::cmpnt_copy(std::size_t i, const CmpntList& src, std::size_t j) {
+  const CmpntWords from = src.cmpnt_words(j);
+  cmpnt_words_mut(i).copy_from(from);
+}
+
+bool CmpntList::cmpnt_eq(std::size_t i, const CmpntList& other, std::size_t j) const {
+  return CmpntWords::eq(cmpnt_words(i), other.cmpnt_words(j));
+}
+
+void CmpntList::cmpnt_clear(std::size_t i) { cmpnt_words_mut(i).clear(); }
+
+void CmpntList::cmpnt_swap(std::size_t a, std::size_t b) {
+  if (a == b || a >= len() || b >= len()) return;
+  swap_cmpnt_words(cmpnt_words_mut(a), cmpnt_words_mut(b));
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+std::string CmpntList::cmpnt_to_string(std::size_t i) const {
+  const std::uint64_t* x = xrow(i);
+  const std::uint64_t* z = zrow(i);
+  std::string out;
+  for (std::size_t w = 0; w < n_word(); ++w) {
+    for (std::uint64_t set = x[w] | z[w]; set != 0; set &= set - 1) {
+      const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(set));
+      if (!out.empty()) out.push_back(' ');
+      out.append(PauliMatrix::fmt(get_pauli_bits(x, z, n_word(), j)));
+      out.append(std::to_string(j));
+    }
+  }
+  return out;
+}
+
+std::string CmpntList::fmt() const {
+  return join_n(len(), ", ", [&](std::string& out, std::size_t i) { out += cmpnt_to_string(i); });
+}
+
+// ---------------------------------------------------------------------------
+// Register
+
+Status<QubitsError> CmpntList::relabel(Qubits qubits) {
+  TOLVANE_TRY(check_relabel(qubits_, qubits));
+  qubits_ = std::move(qubits);
+  return {};
+}
+
+Result<CmpntList, OutOfBounds> CmpntList::standardized(std::size_t n_qubit) const {
+  const std::size_t n = this->n_qubit();
+  if (qubits_.index() == 0) {
+    CmpntList out = *this;
+    if (n != n_qubit) {
+      out.x_part_.resize_bits(n_qubit);
+      out.z_part_.resize_bits(n_qubit);
+      out.qubits_ = Qubits::Count{n_qubit};
+    }
+    return out;
+  }
+  std::uint64_t top = 0;
+  if (qubits_.max_label(top) && top >= n_qubit)
+    return err(OutOfBounds{static_cast<std::size_t>(top), n_qubit, IndexKind::Mode});
+  CmpntList out(Qubits::Count{n_qubit});
+  out.resize(len());
+  const std::vector<std::uint64_t> labels = qubits_.to_vec();
+  for (std::size_t i = 0; i < len(); ++i) {
+    const std::uint64_t* x = xrow(i);
+    const std::uint64_t* z = zrow(i);
+    std::uint64_t* ox = out.xrow_mut(i);
+    std::uint64_t* oz = out.zrow_mut(i);
+    for (std::size_t j = 0; j < n; ++j)
+      set_pauli_bits(ox, oz, out.n_word(), static_cast<std::size_t>(labels[j]), get_pauli_bits(x, z, n_word(), j));
+  }
+  return out;
+}
+
+Status<OutOfBounds> CmpntList::standardize(std::size_t n_qubit) {
+  TOLVANE_TRY_ASSIGN(CmpntList out, standardized(n_qubit));
+  *this = std::move(out);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Products and phases
+
+std::uint8_t CmpntList::cmpnt_phase_of_mul(std::size_t i, const CmpntList& rhs, std::size_t j) const {
+  const std::size_t n = std::min(n_word(), rhs.n_word());
+  if (n == 0) {
+    check(i < len() && j < rhs.len(), "Pauli string index past the list");
+    return 0;
+  }
+  return pauli_product_phase_rows(xrow(i), zrow(i), rhs.xrow(j), rhs.zrow(j), n);
+}
+
+Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_mul(std::size_t t, const CmpntList& lhs, std::size_t i,
+                                                           const CmpntList& rhs, std::size_t j) {
+  TOLVANE_TRY(same_qubits3(*this, lhs, rhs));
+  return cmpnt_mul_unchecked(t, lhs, i, rhs, j);
+}
+
+std::uint8_t CmpntList::cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs, std::size_t i,
+                                            const CmpntList& rhs, std::size_t j) {
+  const std::size_t n = std::min({n_word(), lhs.n_word(), rhs.n_word()});
+  // Row views check every index, also on a 0-qubit register.
+  std::uint64_t* tx = xrow_mut(t);
+  std::uint64_t* tz = zrow_mut(t);
+  const std::uint64_t* x1 = lhs.xrow(i);
+  const std::uint64_t* z1 = lhs.zrow(i);
+  const std::uint64_t* x2 = rhs.xrow(j);
+  const std::uint64_t* z2 = rhs.zrow(j);
+  if (n == 0) return 0;
+  return pauli_mul_rows(tx, tz, x1, z1, x2, z2, n);
+}
+
+Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_imul(std::size_t i, const CmpntList& rhs, std::size_t j) {
+  TOLVANE_TRY(same_qubits(*this, rhs));
+  return cmpnt_mul_unchecked(i, *this, i, rhs, j);
+}
+
+Status<DifferentQubits> CmpntList::cmpnt_matrices_imul(std::size_t i, const CmpntList& rhs, std::size_t j) {
+  TOLVANE_TRY(same_qubits(*this, rhs));
+  xor_rows(i, rhs, j);
+  return {};
+}
+
+void CmpntList::xor_rows(std::size_t i, const CmpntList& rhs, std::size_t j) {
+  const std::size_t n = std::min(n_word(), rhs.n_word());
+  std::uint64_t* x = xrow_mut(i);
+  std::uint64_t* z = zrow_mut(i);
+  const std::uint64_t* x2 = rhs.xrow(j);
+  const std::uint64_t* z2 = rhs.zrow(j);
+  for (std::size_t w = 0; w < n; ++w) {
+    x[w] ^= x2[w];
+    z[w] ^= z2[w];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Commutation
+
+bool CmpntList::cmpnt_commutes_with(std::size_t i, const CmpntList& rhs, std::size_t j) const {
+  const std::size_t n = std::min(n_word(), rhs.n_word());
+  const std::uint64_t* x1 = xrow(i);
+  const std::uint64_t* z1 = zrow(i);
+  const std::uint64_t* x2 = rhs.xrow(j);
+  const std::uint64_t* z2 = rhs.zrow(j);
+  return n == 0 || pauli_commute_rows(x1, z1, x2, z2, n);
+}
+
+bool CmpntList::commutes_with_all(std::size_t i) const {
+  check(i < len(), "Pauli string index past the list");
+  for (std::size_t k = 0; k < len(); ++k)
+    if (!cmpnt_commutes_with(i, *this, k)) return false;
+  return true;
+}
+
+BitMatrix CmpntList::compatibility_matrix() const {
+  BitMatrix out = BitMatrix::zeros_square(len());
+  for (std::size_t r = 0; r < len(); ++r) {
+    for (std::size_t c = 0; c <= r; ++c) {
+      if (!cmpnt_commutes_with(r, *this, c)) continue;
+      out.row_mut(r)[c / 64] |= std::uint64_t{1} << (c % 64);
+      out.row_mut(c)[r / 64] |= std::uint64_t{1} << (r % 64);
+    }
+  }
+  return out;
+}
+
+std::pair<CmpntList, CmpntList> centralizer_and_remainder(const CmpntList& list) {
+  std::pair<CmpntList, CmpntList> out(CmpntList::new_like(list), CmpntList::new_like(list));
+  for (std::size_t i = 0; i < list.len(); ++i) {
+    CmpntList& dst = list.commutes_with_all(i) ? out.first : out.second;
+    dst.push_identity();
+    dst.cmpnt_copy(dst.len() - 1, list, i);
+  }
+  return out;
+}
+
+std::pair<std::uint64_t, std::uint8_t> CmpntList::apply_to_basis_word(std::size_t i, std::uint64_t state) const {
+  check(i < len(), "Pauli string index past the list");
+  if (n_word() == 0) return {state, 0};
+  const std::uint64_t x = xrow(i)[0];
+  const std::uint64_t z = zrow(i)[0];
+  return {state ^ x, pauli_mat_elem_phase_word(x, z, state)};
+}
+
+// ---------------------------------------------------------------------------
+// Clifford conjugation
+
+bool CmpntList::conj_checked(std::size_t i, const CliffordGateList& gates) {
+  bool sign = false;
+  for (const CliffordGateOp& g : gates) {
+    switch (g.kind) {
+      case CliffordGate::H:
+      case CliffordGate::S: {
+        const std::uint8_t before = get_pauli(i, g.a);
+        const LetterMap m = (g.kind == CliffordGate::H ? kHadamard : kPhaseGate)[before];
+        if (m.letter != before) set_pauli(i, g.a, m.letter);
+        sign ^= m.flip;
+        break;
+      }
+      case CliffordGate::CX: {
+        const std::uint8_t c = get_pauli(i, g.a);
+        const std::uint8_t t = get_pauli(i, g.b);
+        const PairMap m = kCx[c][t];
+        // Control first: with control == target the target's write is the one that stays.
+        if (m.control != c) set_pauli(i, g.a, m.control);
+        if (m.target != t) set_pauli(i, g.b, m.target);
+        sign ^= m.flip;
+        break;
+      }
+      default: abort_call("unknown Clifford gate kind");
+    }
+  }
+  return sign;
+}
+
+Result<bool, OutOfBounds> CmpntList::conj_clifford(std::size_t i, const CliffordGateList& gates) {
+  check(i < len(), "Pauli string index past the list");
+  TOLVANE_TRY(check_clifford_gates(gates, n_qubit()));
+  return conj_checked(i, gates);
+}
+
+Result<SignVec, OutOfBounds> CmpntList::conj_clifford_list(const CliffordGateList& gates) {
+  TOLVANE_TRY(check_clifford_gates(gates, n_qubit()));
+  BitVec signs = BitVec::zeros(len());
+  for (std::size_t i = 0; i < len(); ++i) signs.set(i, conj_checked(i, gates));
+  return SignVec(std::move(signs));
+}
+
+// ---------------------------------------------------------------------------
+// Phased lists
+
+void PhasedCmpntList::duplicate_all() {
+  const std::size_t m = cmpnts.len();
+  check(phases.size() == m, "phased Pauli list with a phase count unlike its string count");
+  for (std::size_t i = 0; i < m; ++i) {
+    cmpnts.push_identity();
+    phases.push(0);
+    cmpnts.copy_row(m + i, i);
+    phases.set(m + i, phases.get(i));
+  }
+}
+
+}  // namespace tolvane
