@@ -5,6 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/container/coeffs/complex.hpp"
+#include "core/container/coeffs/complex_sign.hpp"
+#include "core/container/coeffs/real.hpp"
+#include "core/container/coeffs/sign.hpp"
+#include "core/qubit/pauli/cmpnt_major/sort.hpp"
 #include "core/qubit/pauli/cmpnt_major/sort_plan.hpp"
 
 using namespace tolvane;
@@ -100,4 +105,207 @@ TEST(SortPlan, SwapsFollowTheCyclesOfThePermutation) {
   sort_plan::sort_range(0, n - 1, true, cmp, swap);
   EXPECT_TRUE(std::is_sorted(key.begin(), key.end()));
   EXPECT_EQ(n_swap, n / 2);
+}
+
+namespace {
+
+// Strings from texts like "X0 Z2" ("" is the identity) on Count(n).
+CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
+  CmpntList list(Qubits(Qubits::Count{n}));
+  list.resize(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t k = 0;
+    const std::string& t = texts[i];
+    while (k < t.size()) {
+      if (t[k] == ' ') {
+        ++k;
+        continue;
+      }
+      const char letter = t[k++];
+      std::size_t pos = 0;
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9') pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
+      const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
+      EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
+    }
+  }
+  return list;
+}
+
+std::vector<std::string> texts(const CmpntList& list) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.len(); ++i) out.push_back(list.cmpnt_to_string(i));
+  return out;
+}
+
+// Key as a plain word vector: X words, then Z words.
+std::vector<std::uint64_t> key_of(const CmpntList& list, std::size_t i) {
+  std::vector<std::uint64_t> key;
+  list.cmpnt_words(i).for_each([&](std::uint64_t w) { key.push_back(w); });
+  return key;
+}
+
+// The quicksort as first written, on keys and tags.
+void reference_sort_keys(std::vector<std::vector<std::uint64_t>>& key, std::vector<std::size_t>& tag,
+                         bool ascending, std::size_t lo, std::size_t hi) {
+  if (hi < lo) return;
+  std::size_t i = lo;
+  for (std::size_t j = lo; j < hi; ++j) {
+    if (ascending ? key[j] <= key[hi] : key[hi] <= key[j]) {
+      std::swap(key[i], key[j]);
+      std::swap(tag[i], tag[j]);
+      ++i;
+    }
+  }
+  std::swap(key[i], key[hi]);
+  std::swap(tag[i], tag[hi]);
+  if (i > 0) reference_sort_keys(key, tag, ascending, lo, i - 1);
+  reference_sort_keys(key, tag, ascending, i + 1, hi);
+}
+
+}  // namespace
+
+TEST(LexicographicSort, OrdersByXWordsThenZWords) {
+  // On 2 qubits: (x, z) = (0,0), (0,1), (0,2), (0,3), (1,0), (1,1), (1,2).
+  const std::vector<std::string> order = {"", "Z0", "Z1", "Z0 Z1", "X0", "Y0", "X0 Z1"};
+  CmpntList list = make_list(2, {"X0 Z1", "Z1", "Y0", "", "Z0 Z1", "X0", "Z0"});
+  lexicographic_sort(list, true);
+  EXPECT_EQ(texts(list), order);
+  lexicographic_sort(list, false);
+  EXPECT_EQ(texts(list), std::vector<std::string>(order.rbegin(), order.rend()));
+
+  // X1 (x word 2) after X0 Z1 (x word 1), even though position 0 is used there.
+  CmpntList b = make_list(2, {"X1", "X0 Z1"});
+  lexicographic_sort(b, true);
+  EXPECT_EQ(texts(b), (std::vector<std::string>{"X0 Z1", "X1"}));
+
+  // Word 0 decides before word 1: X64 (word 0 zero) sorts before X0.
+  CmpntList c = make_list(70, {"X0", "X64", "Z69"});
+  lexicographic_sort(c, true);
+  EXPECT_EQ(texts(c), (std::vector<std::string>{"Z69", "X64", "X0"}));
+}
+
+TEST(LexicographicSort, EqualStringsTakeTheirCoefficientsWhereTheQuicksortPutsThem) {
+  CmpntList list = make_list(1, {"X0", "X0", "Z0"});
+  RealVec coeffs(std::vector<double>{1.0, 2.0, 3.0});
+  lexicographic_sort(list, coeffs, true);
+  EXPECT_EQ(texts(list), (std::vector<std::string>{"Z0", "X0", "X0"}));
+  EXPECT_EQ(coeffs.values(), (std::vector<double>{3.0, 2.0, 1.0}));
+
+  CmpntList one = make_list(3, {"Y2"});
+  RealVec c1(std::vector<double>{5.0});
+  lexicographic_sort(one, c1, false);
+  EXPECT_EQ(texts(one), std::vector<std::string>{"Y2"});
+  CmpntList empty = make_list(3, {});
+  RealVec c0;
+  lexicographic_sort(empty, c0, true);
+  EXPECT_EQ(empty.len(), 0u);
+}
+
+// Random lists with many equal strings, on one and on two words per row, in
+// both directions: strings and every kind of carried vector must end exactly
+// as the plain quicksort leaves them.
+TEST(LexicographicSort, MatchesPlainQuicksortForEveryCarriedKind) {
+  std::mt19937_64 rng(99);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n_qubit = round % 4 == 0 ? 70 : 2;
+    const std::size_t n = rng() % 30 + 1;
+    CmpntList list(Qubits(Qubits::Count{n_qubit}));
+    list.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Few letters, so that equal strings are common.
+      for (int k = 0; k < 2; ++k) {
+        const std::size_t pos = (rng() % 2 == 0) ? 0 : n_qubit - 1;
+        ASSERT_TRUE(list.cmpnt_set_pauli(i, pos, static_cast<std::uint8_t>(rng() % 4)).ok());
+      }
+    }
+    const bool ascending = rng() & 1;
+
+    std::vector<std::vector<std::uint64_t>> keys;
+    std::vector<std::size_t> tag(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      keys.push_back(key_of(list, i));
+      tag[i] = i;
+    }
+    reference_sort_keys(keys, tag, ascending, 0, n - 1);
+
+    // Distinct values in every vector kind but the sign ones, whose values are
+    // random bits; all must follow the same permutation.
+    RealVec real = RealVec::zeros(n);
+    ComplexVec cplx = ComplexVec::zeros(n);
+    SignVec sign = SignVec::zeros(n + 2);
+    ComplexSignVec csign = ComplexSignVec::zeros(n + 2);
+    for (std::size_t i = 0; i < n + 2; ++i) {
+      sign.set(i, Sign{(rng() & 1) != 0});
+      csign.set(i, ComplexSign{static_cast<std::uint8_t>(rng() % 4)});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      real.set(i, static_cast<double>(i));
+      cplx.set(i, Complex{0.5, static_cast<double>(i)});
+    }
+    const SignVec sign0 = sign;
+    const ComplexSignVec csign0 = csign;
+
+    CmpntList l1 = list, l2 = list, l3 = list, l4 = list, l5 = list;
+    lexicographic_sort(l1, ascending);
+    lexicographic_sort(l2, real, ascending);
+    lexicographic_sort(l3, cplx, ascending);
+    lexicographic_sort(l4, sign, ascending);
+    lexicographic_sort(l5, csign, ascending);
+    for (std::size_t k = 0; k < n; ++k) {
+      ASSERT_EQ(key_of(l1, k), keys[k]) << "round " << round;
+      ASSERT_EQ(real.get(k), static_cast<double>(tag[k])) << "round " << round;
+      ASSERT_EQ(cplx.get(k).im, static_cast<double>(tag[k]));
+      ASSERT_EQ(sign.get(k), sign0.get(tag[k]));
+      ASSERT_EQ(csign.get(k), csign0.get(tag[k]));
+    }
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(l1, l3);
+    EXPECT_EQ(l1, l4);
+    EXPECT_EQ(l1, l5);
+    // Elements past the strings never move.
+    for (std::size_t k = n; k < n + 2; ++k) {
+      EXPECT_EQ(sign.get(k), sign0.get(k));
+      EXPECT_EQ(csign.get(k), csign0.get(k));
+    }
+  }
+}
+
+TEST(LexicographicSort, ShortVectorOrBadRangeAbortsBeforeAnythingMoves) {
+  const CmpntList before = make_list(1, {"Z0", "", "X0"});
+  CmpntList list = before;
+  ComplexVec coeffs(std::vector<Complex>{{1, 0}, {2, 0}});
+  const ComplexVec coeffs0 = coeffs;
+  EXPECT_THROW(lexicographic_sort(list, coeffs, true), Abort);
+  EXPECT_EQ(list, before);
+  EXPECT_EQ(coeffs, coeffs0);
+  // A sub-range does not make a short vector acceptable.
+  EXPECT_THROW(lexicographic_sort(list, coeffs, true, 0, 1), Abort);
+  EXPECT_EQ(list, before);
+  EXPECT_THROW(lexicographic_sort(list, true, 1, 3), Abort);
+  EXPECT_EQ(list, before);
+
+  // A sub-range sorts only itself.
+  lexicographic_sort(list, true, 1, 2);
+  EXPECT_EQ(texts(list), (std::vector<std::string>{"Z0", "", "X0"}));
+  lexicographic_sort(list, false, 0, 1);
+  EXPECT_EQ(texts(list), (std::vector<std::string>{"Z0", "", "X0"}));
+  lexicographic_sort(list, true, 0, 1);
+  EXPECT_EQ(texts(list), (std::vector<std::string>{"", "Z0", "X0"}));
+}
+
+// A million strings in order and with ties: bounded depth, and (since each
+// range is found ordered) no quadratic work.
+TEST(LexicographicSort, SortedMillionWithTiesStaysPut) {
+  const std::size_t n = 1000000;
+  CmpntList list(Qubits(Qubits::Count{64}));
+  list.resize(n);
+  RealVec coeffs = RealVec::zeros(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    list.cmpnt_words_mut(i).first[0] = i / 2;
+    coeffs.set(i, static_cast<double>(i));
+  }
+  const CmpntList before = list;
+  lexicographic_sort(list, coeffs, true);
+  EXPECT_EQ(list, before);
+  for (std::size_t i = 0; i < n; i += 9973) EXPECT_EQ(coeffs.get(i), static_cast<double>(i));
 }
