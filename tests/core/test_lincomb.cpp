@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <random>
 #include <span>
@@ -14,6 +16,18 @@
 #include "core/container/word_iters/set.hpp"
 
 using namespace tolvane;
+
+// Counts allocations so that a test can show the steady state allocates nothing.
+// Kept out of line so the compiler does not pair the inlined malloc and free
+// against the new-expressions it sees.
+static std::size_t g_allocations = 0;
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -406,4 +420,25 @@ TEST(Lincomb, InsertPushAndScaledAddition) {
   dst.add_scaled(list, coeffs, Complex{0, 0});
   EXPECT_EQ(dst_coeffs.get(0), (Complex{0, 5}));
   EXPECT_THROW(dst.add_scaled(dst_list, dst_coeffs, Complex{1, 0}), Abort);
+}
+
+TEST(Lincomb, NoAllocationPerTermOnceCapacityIsReached) {
+  TwoRowList list(2);
+  ComplexVec coeffs;
+  CmpntMap map;
+  Lincomb<TwoRowList, ComplexVec> lc(list, coeffs, map);
+  std::vector<Row> keys;
+  for (std::uint64_t k = 0; k < 500; ++k) keys.push_back(Row{k, k * 7, ~k, 1});
+  const auto fill_and_cancel = [&] {
+    for (const Row& k : keys) lc.add_term(key_of(k), Complex{1.0, -2.0});
+    for (const Row& k : keys) lc.add_term(key_of(k), Complex{0.5, 0.0});
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) lc.add_term(key_of(*it), Complex{-1.5, 2.0});
+  };
+  fill_and_cancel();
+  ASSERT_EQ(list.len(), 0u);
+  const std::size_t before = g_allocations;
+  fill_and_cancel();
+  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(list.len(), 0u);
+  EXPECT_EQ(map.count(), 0u);
 }
