@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/container/bit_matrix.hpp"
 #include "core/utils/text.hpp"
 
 namespace tolvane {
@@ -103,6 +104,14 @@ std::string StateSprings::fmt_cmpnt(const StateSprings& springs, std::size_t i) 
 std::string StateSprings::fmt(const StateSprings& springs) {
   return join_n(springs.n_string(), ", ",
                 [&](std::string& out, std::size_t i) { out += fmt_cmpnt(springs, i); });
+}
+
+Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,
+                                        std::size_t i) {
+  matrix.cmpnt_clear(row);
+  const SpringView<StateSprings::codes_type> s = springs.get(i);
+  for (std::size_t k = 0; k < s.size(); ++k) TOLVANE_TRY(matrix.set_bit(row, s.mode(k), s.code(k) != 0));
+  return {};
 }
 
 Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text) {

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "core/cmpnt/springs.hpp"
+#include "core/container/index_error.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane {
+
+class BitMatrix;
 
 // Element (modes()[j], codes()[j]) of a string is a position with a value
 // other than 0; max_mode is the highest position any text named, zero values
@@ -31,6 +34,14 @@ class StateSprings : public Springs<std::vector<std::uint8_t>> {
   // The texts of all strings joined with ", ", with no brackets around.
   static std::string fmt(const StateSprings& springs);
 };
+
+// Sets row `row` of a state list to the state of string i: the row is
+// cleared (a row past the rows aborts the call), an i past the strings
+// aborts the call, then each stored element sets its bit when its value is
+// not 0 and clears it otherwise. The first position past the bits stops with
+// OutOfBounds(position, n_bit, Bit) and leaves the bits written so far.
+Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,
+                                        std::size_t i);
 
 // The springs text frame with the binary state reader.
 Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cmpnt/state_springs.hpp"
+#include "core/container/bit_matrix.hpp"
 
 using namespace tolvane;
 
@@ -173,4 +174,36 @@ TEST(StateSprings, BinaryPartsReader) {
   EXPECT_EQ(parse_state_springs_parts("[1], ").value().at(0).n_string(), 1u);
   EXPECT_EQ(parse_state_springs_parts(" , ").error().message, kBrackets);
   EXPECT_TRUE(parse_state_springs_parts("").value().empty());
+}
+
+TEST(StateSprings, SetRowFromSpring) {
+  StateSprings s;
+  for (const char* text : {"[0, 0, 1, 1]", "[1, 0, 2]", "[]", "[0, 0, 0, 0, 0]"})
+    ASSERT_TRUE(StateSprings::push_str(s, text, 2).ok()) << text;
+  BitMatrix m = BitMatrix::zeros(2, 3);
+  for (std::size_t b = 0; b < 3; ++b) ASSERT_TRUE(m.set_bit(1, b, true).ok());
+
+  // Values other than 1 set their bit too; the row starts cleared.
+  ASSERT_TRUE(set_row_from_spring(m, 1, s, 1).ok());
+  EXPECT_EQ(m.row_to_string(1), "[1, 0, 1]");
+  ASSERT_TRUE(set_row_from_spring(m, 1, s, 2).ok());
+  EXPECT_EQ(m.row_to_string(1), "[0, 0, 0]");
+  // Zero values are not stored, so positions past the bits pass unnoticed.
+  ASSERT_TRUE(set_row_from_spring(m, 1, s, 3).ok());
+
+  // The first position past the bits stops the write, keeping what came before.
+  ASSERT_TRUE(m.set_bit(0, 0, true).ok());
+  auto r = set_row_from_spring(m, 0, s, 0);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), (OutOfBounds{3, 3, IndexKind::Bit}));
+  EXPECT_EQ(m.row_to_string(0), "[0, 0, 1]");
+
+  try {
+    (void)set_row_from_spring(m, 0, s, 4);
+    FAIL() << "string past the end";
+  } catch (const Abort& e) {
+    EXPECT_EQ(e.message(), "Index out of bounds");
+  }
+  EXPECT_EQ(m.row_to_string(0), "[0, 0, 0]");
+  EXPECT_THROW((void)set_row_from_spring(m, 2, s, 0), Abort);
 }
