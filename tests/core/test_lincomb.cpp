@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <limits>
+#include <new>
 #include <random>
 #include <span>
 #include <string>
@@ -154,7 +154,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Few distinct rows, so keys repeat; coefficients that cancel exactly, signed
 // zeros and NaN.
-const std::vector<double> kReals = {1.0, -1.0, 2.0, -2.0, 0.5, -0.5, 0.0, -0.0, kNaN, -kNaN, 1e-300, -1e-300, 3.0};
+const std::vector<double> kReals = {1.0,  -1.0, 2.0,   -2.0,   0.5,     -0.5, 0.0,
+                                    -0.0, kNaN, -kNaN, 1e-300, -1e-300, 3.0};
 
 template <class C>
 C draw_coeff(std::mt19937_64& rng);
@@ -223,7 +224,8 @@ void run_random_model(std::uint64_t seed) {
       }
       const C s = draw_coeff<C>(rng);
       lc.add_scaled(other_list, other_coeffs, s);
-      for (std::size_t i = 0; i < other_model.rows.size(); ++i) model.add(other_model.rows[i], s * other_model.coeffs[i]);
+      for (std::size_t i = 0; i < other_model.rows.size(); ++i)
+        model.add(other_model.rows[i], s * other_model.coeffs[i]);
     } else {
       // A rebuilt map finds the same terms.
       CmpntSet<TwoRowList>(list, map).refresh_map();

@@ -38,7 +38,9 @@ class CmpntSet {
   A& list() noexcept { return list_; }
   CmpntMap& map() noexcept { return map_; }
 
-  std::optional<std::size_t> lookup(const CmpntWords& key) const { return lookup_hashed(key, cmpnt_hash(key)); }
+  std::optional<std::size_t> lookup(const CmpntWords& key) const {
+    return lookup_hashed(key, cmpnt_hash(key));
+  }
 
   // The first candidate under `hash` (in the map's order) whose words equal
   // the key's; `hash` must be the key's hash.
