@@ -43,7 +43,12 @@ struct CsrMatrix {
 template <class V>
 class CsrBuilder {
  public:
-  CsrBuilder(std::uint64_t n_row, std::uint64_t n_col) : n_row_(n_row), n_col_(n_col) {}
+  // The row offsets are allocated here, so a matrix too large to hold fails
+  // (std::bad_alloc) before any work is spent on its entries.
+  CsrBuilder(std::uint64_t n_row, std::uint64_t n_col) : n_row_(n_row), n_col_(n_col) {
+    check_alloc_len<std::uint64_t>(n_row == UINT64_MAX ? n_row : n_row + 1);
+    row_ptrs_.assign(n_row + 1, 0);
+  }
 
   void reserve(std::size_t n) {
     rows_.reserve(n);
@@ -54,6 +59,7 @@ class CsrBuilder {
   void push(std::uint64_t row, std::uint64_t col, const V& value) {
     check(row < n_row_ && col < n_col_, "sparse matrix entry outside the matrix");
     if (!cols_.empty() && col < cols_.back()) col_ordered_ = false;
+    ++row_ptrs_[row + 1];
     rows_.push_back(row);
     cols_.push_back(col);
     values_.push_back(value);
@@ -67,10 +73,8 @@ class CsrBuilder {
     CsrMatrix<V> m;
     m.n_row = n_row_;
     m.n_col = n_col_;
-    check_alloc_len<std::uint64_t>(n_row_ == UINT64_MAX ? n_row_ : n_row_ + 1);
-    m.row_ptrs.assign(n_row_ + 1, 0);
+    m.row_ptrs = std::move(row_ptrs_);
     const std::size_t nnz = values_.size();
-    for (std::uint64_t r : rows_) ++m.row_ptrs[r + 1];
     std::partial_sum(m.row_ptrs.begin(), m.row_ptrs.end(), m.row_ptrs.begin());
 
     // Stable scatter by row: `next[r]` is where the next entry of row r goes.
@@ -141,6 +145,8 @@ class CsrBuilder {
   std::uint64_t n_row_;
   std::uint64_t n_col_;
   bool col_ordered_ = true;
+  // Entries per row, shifted by one (offsets once summed).
+  std::vector<std::uint64_t> row_ptrs_;
   std::vector<std::uint64_t> rows_;
   std::vector<std::uint64_t> cols_;
   std::vector<V> values_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -7,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/qubit/pauli/cmpnt_major/terms.hpp"
 #include "core/utils/csr.hpp"
+#include "tests/core/dense_oracle.hpp"
 
 namespace tolvane {
 namespace {
@@ -80,6 +83,222 @@ TEST(CsrBuilder, EmptyAndRefused) {
   EXPECT_THROW(b.push(2, 0, 1.0), Abort);
   EXPECT_THROW(b.push(0, 2, 1.0), Abort);
   EXPECT_THROW(CsrBuilder<double>(std::uint64_t{1} << 62, 1).build(), std::bad_alloc);
+}
+
+// Dense form of a complex CSR matrix, checking its layout on the way.
+oracle::Dense dense_of(const CsrMatrix<Complex>& m) {
+  EXPECT_EQ(m.n_row, m.n_col);
+  EXPECT_EQ(m.row_ptrs.size(), m.n_row + 1);
+  oracle::Dense d = oracle::Dense::zeros(m.n_row);
+  for (std::uint64_t r = 0; r < m.n_row; ++r)
+    for (std::uint64_t p = m.row_ptrs[r]; p < m.row_ptrs[r + 1]; ++p) {
+      if (p > m.row_ptrs[r]) {
+        EXPECT_LT(m.cols[p - 1], m.cols[p]);
+      }
+      d.at(r, m.cols[p]) += oracle::C(m.values[p].re, m.values[p].im);
+    }
+  return d;
+}
+
+void expect_dense_eq(const oracle::Dense& a, const oracle::Dense& b) {
+  ASSERT_EQ(a.dim, b.dim);
+  for (std::size_t k = 0; k < a.a.size(); ++k) EXPECT_EQ(a.a[k], b.a[k]) << "entry " << k;
+}
+
+CsrMatrix<Complex> string_matrix(const std::vector<std::uint8_t>& letters, bool big_endian) {
+  const std::vector<std::uint64_t> x{oracle::x_word(letters)}, z{oracle::z_word(letters)};
+  auto r = pauli_row_to_sparse(std::span(x).first(letters.empty() ? 0 : 1),
+                               std::span(z).first(letters.empty() ? 0 : 1), letters.size(), big_endian);
+  EXPECT_TRUE(r.ok());
+  return std::move(r).value();
+}
+
+TEST(PauliStringSparse, MatchesDenseKronecker) {
+  std::mt19937_64 rng(11);
+  for (std::size_t n = 0; n <= 6; ++n)
+    for (int round = 0; round < 8; ++round)
+      for (bool big_endian : {false, true}) {
+        const auto letters = oracle::random_letters(rng, n);
+        const CsrMatrix<Complex> m = string_matrix(letters, big_endian);
+        ASSERT_EQ(m.nnz(), std::size_t{1} << n);
+        for (std::uint64_t r = 0; r <= m.n_row; ++r) EXPECT_EQ(m.row_ptrs[r], r);
+        expect_dense_eq(dense_of(m), oracle::pauli_dense(letters, big_endian));
+      }
+}
+
+TEST(PauliStringSparse, SmallCases) {
+  const CsrMatrix<Complex> y = string_matrix({2}, false);
+  EXPECT_EQ(y.cols, (std::vector<std::uint64_t>{1, 0}));
+  EXPECT_EQ(y.values, (std::vector<Complex>{{0, -1}, {0, 1}}));
+  const CsrMatrix<Complex> yy = string_matrix({2, 2}, false);
+  EXPECT_EQ(yy.cols, (std::vector<std::uint64_t>{3, 2, 1, 0}));
+  EXPECT_EQ(yy.values, (std::vector<Complex>{{-1, 0}, {1, 0}, {1, 0}, {-1, 0}}));
+  // Z0 X1 big-endian: column r ^ 1, sign from bit 1 of the row.
+  const CsrMatrix<Complex> zx = string_matrix({3, 1}, true);
+  EXPECT_EQ(zx.cols, (std::vector<std::uint64_t>{1, 0, 3, 2}));
+  EXPECT_EQ(zx.values, (std::vector<Complex>{{1, 0}, {1, 0}, {-1, 0}, {-1, 0}}));
+
+  const CsrMatrix<Complex> none = string_matrix({}, true);
+  EXPECT_EQ(none.n_row, 1u);
+  EXPECT_EQ(none.values, (std::vector<Complex>{{1, 0}}));
+
+  const std::vector<std::uint64_t> w{0};
+  EXPECT_EQ(pauli_row_to_sparse(w, w, 64, false).error(), (OutOfBounds{64, 64, IndexKind::Element}));
+  EXPECT_THROW((void)pauli_row_to_sparse(w, w, 63, false), std::bad_alloc);
+}
+
+std::uint64_t reverse_n(std::uint64_t w, std::size_t n) {
+  std::uint64_t r = 0;
+  for (std::size_t j = 0; j < n; ++j)
+    if ((w >> j) & 1) r |= std::uint64_t{1} << (n - 1 - j);
+  return r;
+}
+
+struct ModelTerm {
+  std::vector<std::uint8_t> letters;
+  Complex c;
+};
+
+// The column-by-column rules written out with an ordered map per column.
+std::vector<std::map<std::uint64_t, Complex>> model_rows(const std::vector<ModelTerm>& terms, std::size_t n,
+                                                         const SparseSweep& sw) {
+  std::map<std::uint64_t, std::uint64_t> index;
+  std::uint64_t dim = std::uint64_t{1} << n;
+  if (sw.basis) {
+    dim = sw.basis->size();
+    for (std::uint64_t w : *sw.basis) index.emplace(w, index.size());
+  }
+  std::vector<std::map<std::uint64_t, Complex>> rows(sw.basis ? index.size() : dim);
+  for (std::uint64_t j = 0; j < dim; ++j) {
+    std::uint64_t s = sw.basis ? (*sw.basis)[j] : j;
+    if (sw.big_endian) s = reverse_n(s, n);
+    std::map<std::uint64_t, Complex> col;
+    for (const ModelTerm& t : terms) {
+      int k = 0;
+      std::uint64_t image = s;
+      for (std::size_t p = 0; p < n; ++p) {
+        const bool one = (s >> p) & 1;
+        const std::uint8_t l = t.letters[p];
+        if (l == 2) k += one ? -1 : 1;
+        if (l == 3 && one) k += 2;
+        if (l == 1 || l == 2) image ^= std::uint64_t{1} << p;
+      }
+      if (sw.conserve_total && std::popcount(image) != std::popcount(s)) continue;
+      const std::uint64_t odd = 0xaaaaaaaaaaaaaaaaULL;
+      if (sw.conserve_odd && std::popcount(image & odd) != std::popcount(s & odd)) continue;
+      std::uint64_t r = sw.big_endian ? reverse_n(image, n) : image;
+      if (sw.basis) {
+        const auto it = index.find(r);
+        if (it == index.end()) continue;
+        r = it->second;
+      }
+      const Complex contrib = Complex{kPhaseRe[k & 3], kPhaseIm[k & 3]} * t.c;
+      const auto it = col.find(r);
+      if (it == col.end()) {
+        col.emplace(r, contrib);
+      } else {
+        it->second = it->second + contrib;
+        if (is_zero(it->second)) col.erase(it);
+      }
+    }
+    for (auto [r, v] : col) rows[r].emplace(j, v);
+  }
+  return rows;
+}
+
+std::vector<SparseTerm> prepared(const std::vector<ModelTerm>& terms) {
+  std::vector<SparseTerm> out;
+  for (const ModelTerm& t : terms) {
+    const std::uint64_t x = oracle::x_word(t.letters), z = oracle::z_word(t.letters);
+    const auto k = static_cast<std::uint8_t>(std::popcount(x & z));
+    out.push_back({x, z, phase_times(k, t.c), phase_times(static_cast<std::uint8_t>(k + 2), t.c)});
+  }
+  return out;
+}
+
+void expect_same_bits(double a, double b) { EXPECT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)); }
+
+TEST(LincombSparse, ColumnRulesMatchModelExactly) {
+  std::mt19937_64 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = rng() % 5;
+    std::vector<ModelTerm> terms;
+    const std::size_t n_term = rng() % 9;
+    // Few distinct strings and small integer coefficients (signed zeros
+    // included), so that entries cancel, vanish and come back.
+    std::vector<std::vector<std::uint8_t>> pool;
+    for (int k = 0; k < 3; ++k) pool.push_back(oracle::random_letters(rng, n));
+    for (std::size_t k = 0; k < n_term; ++k) {
+      const double vals[] = {1, -1, 0, -0.0, 2};
+      terms.push_back({pool[rng() % 3], Complex{vals[rng() % 5], vals[rng() % 5]}});
+    }
+    std::vector<std::uint64_t> basis;
+    SparseSweep sw;
+    sw.n_qubit = n;
+    sw.big_endian = rng() % 2;
+    sw.conserve_total = rng() % 4 == 0;
+    sw.conserve_odd = rng() % 4 == 0;
+    if (rng() % 3 == 0) {
+      for (std::size_t k = 0, m = rng() % 6; k < m; ++k) basis.push_back(rng() % (std::uint64_t{1} << n));
+      sw.basis = &basis;
+    }
+    const auto terms_p = prepared(terms);
+    const CsrMatrix<Complex> m = sparse_from_terms(terms_p, sw);
+    const auto rows = model_rows(terms, n, sw);
+    ASSERT_EQ(m.n_row, rows.size());
+    ASSERT_EQ(m.n_col, sw.basis ? basis.size() : std::uint64_t{1} << n);
+    for (std::uint64_t r = 0; r < m.n_row; ++r) {
+      ASSERT_EQ(m.row_ptrs[r + 1] - m.row_ptrs[r], rows[r].size()) << "row " << r;
+      std::uint64_t p = m.row_ptrs[r];
+      for (auto [c, v] : rows[r]) {
+        EXPECT_EQ(m.cols[p], c);
+        expect_same_bits(m.values[p].re, v.re);
+        expect_same_bits(m.values[p].im, v.im);
+        ++p;
+      }
+    }
+  }
+}
+
+TEST(LincombSparse, EqualsDenseSum) {
+  std::mt19937_64 rng(9);
+  for (std::size_t n : {1, 3, 5}) {
+    for (bool big_endian : {false, true}) {
+      std::vector<ModelTerm> terms;
+      oracle::Dense sum = oracle::Dense::zeros(std::size_t{1} << n);
+      for (int k = 0; k < 12; ++k) {
+        const auto letters = oracle::random_letters(rng, n);
+        const Complex c{static_cast<double>(static_cast<int>(rng() % 7) - 3), static_cast<double>(rng() % 3)};
+        terms.push_back({letters, c});
+        oracle::add_scaled(sum, oracle::pauli_dense(letters, big_endian), oracle::C(c.re, c.im));
+      }
+      SparseSweep sw;
+      sw.n_qubit = n;
+      sw.big_endian = big_endian;
+      expect_dense_eq(dense_of(sparse_from_terms(prepared(terms), sw)), sum);
+    }
+  }
+}
+
+TEST(LincombSparse, SpecialShapes) {
+  SparseSweep sw;
+  sw.n_qubit = 2;
+  // X0 Z1 + X0: rows with bit 1 set cancel to exact zero and hold nothing.
+  const CsrMatrix<Complex> m = sparse_from_terms(prepared({{{1, 3}, {1, 0}}, {{1, 0}, {1, 0}}}), sw);
+  EXPECT_EQ(m.row_ptrs, (std::vector<std::uint64_t>{0, 1, 2, 2, 2}));
+  EXPECT_EQ(m.cols, (std::vector<std::uint64_t>{1, 0}));
+  EXPECT_EQ(m.values, (std::vector<Complex>{{2, 0}, {2, 0}}));
+  // A zero coefficient no other term meets leaves explicit zeros.
+  EXPECT_EQ(sparse_from_terms(prepared({{{3, 0}, {0, 0}}}), sw).nnz(), 4u);
+  // No terms: an empty d x d matrix.
+  const CsrMatrix<Complex> e = sparse_from_terms({}, sw);
+  EXPECT_EQ(e.n_row, 4u);
+  EXPECT_EQ(e.nnz(), 0u);
+  // Zero qubits: the 1 x 1 sum, gone when it comes to exactly zero.
+  sw.n_qubit = 0;
+  const CsrMatrix<Complex> z = sparse_from_terms(prepared({{{}, {1, 2}}, {{}, {3, 0}}}), sw);
+  EXPECT_EQ(z.values, (std::vector<Complex>{{4, 2}}));
+  EXPECT_EQ(sparse_from_terms(prepared({{{}, {1, 2}}, {{}, {-1, -2}}}), sw).nnz(), 0u);
 }
 
 }  // namespace

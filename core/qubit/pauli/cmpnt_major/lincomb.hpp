@@ -1,0 +1,245 @@
+#pragma once
+
+// Pauli linear combinations: a Pauli list, one coefficient per string and the
+// list's component map, with their product, sparse terms, commutation test
+// and sparse matrix.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "core/container/cmpnt_words.hpp"
+#include "core/container/coeffs/complex.hpp"
+#include "core/container/coeffs/real.hpp"
+#include "core/container/index_error.hpp"
+#include "core/container/map.hpp"
+#include "core/container/word_iters/lincomb.hpp"
+#include "core/container/word_iters/set.hpp"
+#include "core/qubit/mode.hpp"
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "core/qubit/pauli/cmpnt_major/encoding.hpp"
+#include "core/qubit/pauli/cmpnt_major/terms.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/csr.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// The coefficient vectors of Pauli linear combinations.
+template <class V>
+concept PauliCoeffVec = std::is_same_v<V, RealVec> || std::is_same_v<V, ComplexVec>;
+
+template <PauliCoeffVec CV>
+struct PauliLincomb;
+
+// The number operators counting the qubits that are 1 at the given positions.
+template <PauliCoeffVec CV, class Positions>
+Result<PauliLincomb<CV>, OutOfBounds> number_operator(Qubits qubits, const Positions& positions);
+template <PauliCoeffVec CV>
+PauliLincomb<CV> total_number_operator(const Qubits& qubits);
+template <PauliCoeffVec CV>
+PauliLincomb<CV> odd_number_operator(const Qubits& qubits);
+
+namespace pauli_lincomb_detail {
+
+// Adds (x, z) with coefficient c to a list of one-word strings, exactly as
+// the generic add-term step does (sum into an equal string, append a new one,
+// remove an exact-zero sum by moving the last term into its place), without
+// building word views: the hash of the pair is computed once and serves the
+// look-up, the insertion and a removal.
+inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x, std::uint64_t z,
+                              Complex c) {
+  const std::uint64_t words[2] = {x, z};
+  const std::uint64_t hash = cmpnt_hash(WordSpan(words, 2));
+  const auto same = [&](std::size_t i) { return list.x_part().row(i)[0] == x && list.z_part().row(i)[0] == z; };
+  std::optional<std::size_t> found;
+  const MapLookup r = map.lookup(hash);
+  if (r.is_single()) {
+    if (same(r.index)) found = r.index;
+  } else if (r.is_multi()) {
+    for (const std::size_t i : r.indices)
+      if (same(i)) {
+        found = i;
+        break;
+      }
+  }
+  std::size_t index;
+  std::uint64_t stored_hash = hash;
+  if (found) {
+    index = *found;
+    coeffs.set(index, coeffs.get(index) + c);
+  } else {
+    const std::size_t n = list.len();
+    list.resize(n + 1);
+    const CmpntWordsMut w = list.cmpnt_words_mut(n);
+    w.first[0] = x;
+    w.second[0] = z;
+    // The map's count names the new component; in step with the list it is n.
+    index = map.count();
+    if (index != n) stored_hash = cmpnt_hash(list.cmpnt_words(index));
+    check(map.insert(stored_hash, index), "component map refused a new component: map not in step with its list");
+    coeffs.resize(list.len());
+    coeffs.set(index, c);
+  }
+  if (is_zero(coeffs.get(index)) && CmpntSet<CmpntList>(list, map).remove_hashed(index, stored_hash))
+    coeffs.swap_remove(index);
+}
+
+inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept { return row.empty() ? 0 : row[0]; }
+
+}  // namespace pauli_lincomb_detail
+
+// A Pauli linear combination on one register. `CV` is the coefficient kind of
+// the operands (real or complex); products are always written with complex
+// coefficients. An operand uses as many terms as the smaller of its string
+// count and its coefficient count.
+template <PauliCoeffVec CV>
+struct PauliLincomb {
+  using value_type = typename CV::value_type;
+  static constexpr bool is_complex = std::is_same_v<value_type, Complex>;
+
+  CmpntList cmpnts;
+  CV coeffs;
+  CmpntMap map;
+
+  // An empty combination on the register.
+  explicit PauliLincomb(Qubits qubits) : cmpnts(std::move(qubits)) {}
+
+  std::size_t len() const noexcept { return cmpnts.len(); }
+
+  // out = lhs rhs: `out` is cleared, then every product string (lhs term
+  // outer, rhs term inner) is added with i^k l r. All three registers must be
+  // equal, else DifferentQubits and `out` is untouched. `out` must be another
+  // object than the operands.
+  static Status<DifferentQubits> mul_into(CmpntList& out, ComplexVec& out_coeffs, CmpntMap& out_map,
+                                          const CmpntList& lhs, const CV& lhs_coeffs, const CmpntList& rhs,
+                                          const CV& rhs_coeffs) {
+    TOLVANE_TRY(same_qubits3(out, lhs, rhs));
+    check(&out != &lhs && &out != &rhs, "the product cannot be written into one of its operands");
+    out.resize(0);
+    out_coeffs.resize(0);
+    out_map.clear();
+    const std::size_t n_lhs = std::min(lhs.len(), lhs_coeffs.len());
+    const std::size_t n_rhs = std::min(rhs.len(), rhs_coeffs.len());
+    if (n_lhs == 0 || n_rhs == 0) return {};
+
+    if (lhs.n_word() == 1) {
+      // Registers of 1 to 64 qubits: the operands' words are read once into
+      // flat arrays and each product is two XORs and one phase.
+      std::vector<std::uint64_t> rx(n_rhs), rz(n_rhs);
+      std::vector<value_type> rc(n_rhs);
+      for (std::size_t j = 0; j < n_rhs; ++j) {
+        rx[j] = rhs.x_part().row(j)[0];
+        rz[j] = rhs.z_part().row(j)[0];
+        rc[j] = rhs_coeffs.get(j);
+      }
+      for (std::size_t i = 0; i < n_lhs; ++i) {
+        const std::uint64_t lx = lhs.x_part().row(i)[0], lz = lhs.z_part().row(i)[0];
+        const value_type lc = lhs_coeffs.get(i);
+        for (std::size_t j = 0; j < n_rhs; ++j) {
+          const std::uint8_t k = pauli_product_phase_word(lx, lz, rx[j], rz[j]);
+          pauli_lincomb_detail::add_term_one_word(out, out_coeffs, out_map, lx ^ rx[j], lz ^ rz[j],
+                                                  phase_times(k, lc, rc[j]));
+        }
+      }
+      return {};
+    }
+
+    // Any width: one scratch string receives every product.
+    CmpntList scratch = CmpntList::identity(lhs.qubits());
+    Lincomb<CmpntList, ComplexVec> lc(out, out_coeffs, out_map);
+    for (std::size_t i = 0; i < n_lhs; ++i) {
+      const value_type l = lhs_coeffs.get(i);
+      for (std::size_t j = 0; j < n_rhs; ++j) {
+        const std::uint8_t k = scratch.cmpnt_mul_unchecked(0, lhs, i, rhs, j);
+        lc.add_term(scratch.cmpnt_words(0), phase_times(k, l, rhs_coeffs.get(j)));
+      }
+    }
+    return {};
+  }
+
+  // Adds the string holding the given letters (identity elsewhere) with
+  // coefficient c. A position outside the register gives OutOfBounds(largest
+  // position, n, Mode) and adds nothing.
+  static Status<OutOfBounds> add_sparse_term(CmpntList& list, CV& coeffs, CmpntMap& map, PauliDict letters,
+                                             value_type c) {
+    TOLVANE_TRY_ASSIGN(const CmpntList single, CmpntList::single_from_dict(list.qubits(), std::move(letters)));
+    Lincomb<CmpntList, CV>(list, coeffs, map).add_term(single.cmpnt_words(0), c);
+    return {};
+  }
+  Status<OutOfBounds> add_sparse_term(PauliDict letters, value_type c) {
+    return add_sparse_term(cmpnts, coeffs, map, std::move(letters), c);
+  }
+
+  // Whether ab - ba has no coefficient of modulus greater than atol (a NaN
+  // modulus never is). The registers must be equal.
+  static Result<bool, DifferentQubits> commutes_with(const CmpntList& a, const CV& a_coeffs, const CmpntList& b,
+                                                     const CV& b_coeffs, double atol) {
+    PauliLincomb<ComplexVec> ab(a.qubits());
+    TOLVANE_TRY(mul_into(ab.cmpnts, ab.coeffs, ab.map, a, a_coeffs, b, b_coeffs));
+    PauliLincomb<ComplexVec> ba(b.qubits());
+    TOLVANE_TRY(mul_into(ba.cmpnts, ba.coeffs, ba.map, b, b_coeffs, a, a_coeffs));
+    Lincomb<CmpntList, ComplexVec>(ab.cmpnts, ab.coeffs, ab.map).add_scaled(ba.cmpnts, ba.coeffs, Complex{-1.0, -0.0});
+    for (const Complex& c : ab.coeffs.values())
+      if (std::hypot(c.re, c.im) > atol) return false;
+    return true;
+  }
+
+  // The matrix of the combination on the computational basis (row = image,
+  // column = basis state), or on the given basis words. With
+  // `number_symmetry`, entries between states of different particle number
+  // (and of different number on odd positions) are dropped when the whole
+  // operator conserves that number within atol. OutOfBounds(n, 64, Element)
+  // above 63 qubits.
+  static Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(const CmpntList& list, const CV& coeffs,
+                                                           const std::vector<std::uint64_t>* basis,
+                                                           bool number_symmetry, double atol, bool big_endian) {
+    const std::size_t n = list.n_qubit();
+    if (n > 63) return err(OutOfBounds{n, 64, IndexKind::Element});
+    SparseSweep sweep;
+    sweep.n_qubit = n;
+    sweep.basis = basis;
+    sweep.big_endian = big_endian;
+    if (number_symmetry) {
+      const PauliLincomb<CV> total = total_number_operator<CV>(list.qubits());
+      const PauliLincomb<CV> odd = odd_number_operator<CV>(list.qubits());
+      sweep.conserve_total = assume_same(commutes_with(list, coeffs, total.cmpnts, total.coeffs, atol));
+      sweep.conserve_odd = assume_same(commutes_with(list, coeffs, odd.cmpnts, odd.coeffs, atol));
+    }
+    const std::size_t n_term = std::min(list.len(), coeffs.len());
+    std::vector<SparseTerm> terms(n_term);
+    for (std::size_t i = 0; i < n_term; ++i) {
+      SparseTerm& t = terms[i];
+      t.x = pauli_lincomb_detail::first_word(list.x_part().row(i));
+      t.z = pauli_lincomb_detail::first_word(list.z_part().row(i));
+      const auto k = static_cast<std::uint8_t>(std::popcount(t.x & t.z));
+      t.even = phase_times(k, coeffs.get(i));
+      t.odd = phase_times(static_cast<std::uint8_t>(k + 2), coeffs.get(i));
+    }
+    return sparse_from_terms(terms, sweep);
+  }
+  static Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(const CmpntList& list, const CV& coeffs, bool big_endian) {
+    return to_sparse(list, coeffs, nullptr, false, 0.0, big_endian);
+  }
+
+ private:
+  static bool assume_same(const Result<bool, DifferentQubits>& r) {
+    check(r.ok(), "number operator on another register than its operator");
+    return r.value();
+  }
+};
+
+// The 2^n x 2^n matrix of string i (an index below the string count; the
+// call aborts otherwise). OutOfBounds(n, 64, Element) from 64 qubits on.
+inline Result<CsrMatrix<Complex>, OutOfBounds> cmpnt_to_sparse(const CmpntList& list, std::size_t i,
+                                                              bool big_endian) {
+  return pauli_row_to_sparse(list.x_part().row(i), list.z_part().row(i), list.n_qubit(), big_endian);
+}
+
+}  // namespace tolvane
+
+#include "core/qubit/pauli/cmpnt_major/num_ops.hpp"

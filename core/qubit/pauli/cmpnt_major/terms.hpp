@@ -1,0 +1,81 @@
+#pragma once
+
+// Term-level pieces shared by the Pauli linear-combination algorithms: phases
+// as complex numbers, phase-times-coefficient products for real and complex
+// coefficients, and the sparse matrices of one string and of a list of terms.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/container/coeffs/complex.hpp"
+#include "core/container/index_error.hpp"
+#include "core/utils/csr.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// i^k as a complex number; -1 and -i carry a negative zero in their other
+// part, which then travels into every product made from them.
+inline constexpr double kPhaseRe[4] = {1.0, 0.0, -1.0, -0.0};
+inline constexpr double kPhaseIm[4] = {0.0, 1.0, -0.0, -1.0};
+
+inline constexpr Complex phase_complex(std::uint8_t k) noexcept { return {kPhaseRe[k & 3], kPhaseIm[k & 3]}; }
+
+// i^k c: a complex product, or for a real c each part of i^k times c, so the
+// signed zeros of real inputs are those of the part-wise products.
+inline Complex phase_times(std::uint8_t k, Complex c) noexcept { return phase_complex(k) * c; }
+inline constexpr Complex phase_times(std::uint8_t k, double c) noexcept {
+  return {kPhaseRe[k & 3] * c, kPhaseIm[k & 3] * c};
+}
+
+// (i^k a) b, multiplied in that order: complex products, or part by part for
+// real a and b.
+inline Complex phase_times(std::uint8_t k, Complex a, Complex b) noexcept {
+  return (phase_complex(k) * a) * b;
+}
+inline constexpr Complex phase_times(std::uint8_t k, double a, double b) noexcept {
+  return {(kPhaseRe[k & 3] * a) * b, (kPhaseIm[k & 3] * a) * b};
+}
+
+inline constexpr Complex negated(Complex c) noexcept { return {-c.re, -c.im}; }
+
+// The 2^n x 2^n matrix of one Pauli string given by its X and Z rows (one
+// entry per row, filled by doubling over the bits). OutOfBounds(n, 64,
+// Element) from 64 qubits on; a matrix too large to allocate ends as an
+// allocation failure.
+Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
+                                                            std::span<const std::uint64_t> z, std::size_t n,
+                                                            bool big_endian);
+
+// One term of a linear combination on at most 63 qubits, prepared for the
+// column sweep: the first X and Z words and its contributions i^k c for the
+// two phases the string can take, k = #Y + 2 parity(z & state).
+struct SparseTerm {
+  std::uint64_t x = 0;
+  std::uint64_t z = 0;
+  Complex even;  // the phase on a state where z & state has even parity
+  Complex odd;
+};
+
+struct SparseSweep {
+  std::size_t n_qubit = 0;
+  // When set, the columns are these basis words (duplicates included) and
+  // rows the index of a word's first occurrence.
+  const std::vector<std::uint64_t>* basis = nullptr;
+  // Drop entries between states of different particle number (total) or of
+  // different number on odd positions.
+  bool conserve_total = false;
+  bool conserve_odd = false;
+  bool big_endian = false;
+};
+
+// The matrix of the terms, built column by column. Terms with equal X words
+// reach the same row of a column, so they are grouped once and each group
+// keeps a running sum in term order: the first contribution creates the entry
+// (even when zero), later ones add to it, an exact-zero sum removes it and the
+// next contribution creates it again. n_qubit must be at most 63.
+CsrMatrix<Complex> sparse_from_terms(std::span<const SparseTerm> terms, const SparseSweep& sweep);
+
+}  // namespace tolvane

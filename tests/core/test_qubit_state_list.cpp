@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/qubit/state/cmpnt_list.hpp"
+
+namespace tolvane {
+namespace {
+
+StateSprings springs_of(const std::vector<std::string>& texts) {
+  StateSprings s;
+  for (const std::string& t : texts) EXPECT_TRUE(StateSprings::push_binary_str(s, t).ok()) << t;
+  return s;
+}
+
+std::vector<std::string> rows_text(const QubitStateList& l) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.cmpnt_to_string(i));
+  return out;
+}
+
+TEST(QubitStateList, FromSprings) {
+  const StateSprings s = springs_of({"[1, 0, 1]", "[0, 1]"});
+  const QubitStateList d = QubitStateList::from_springs_default(s);
+  EXPECT_EQ(d.qubits(), Qubits(Qubits::Count{3}));
+  EXPECT_EQ(rows_text(d), (std::vector<std::string>{"[1, 0, 1]", "[0, 1, 0]"}));
+
+  const auto r = QubitStateList::from_springs(Qubits(Qubits::Count{2}), s);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), (OutOfBounds{2, 2, IndexKind::Bit}));
+
+  // A position past the first word lands in the second.
+  StateSprings far;
+  far.push_elem(69, 1);
+  far.end_string();
+  const QubitStateList f = QubitStateList::from_springs_default(far);
+  EXPECT_EQ(f.n_qubit(), 70u);
+  EXPECT_EQ(f.row(0)[1], std::uint64_t{1} << 5);
+  EXPECT_EQ(f.row(0)[0], 0u);
+
+  const QubitStateList e = QubitStateList::from_springs_default(springs_of({"[]"}));
+  EXPECT_EQ(e.qubits(), Qubits(Qubits::Count{0}));
+  EXPECT_EQ(e.len(), 1u);
+  EXPECT_EQ(e.cmpnt_words(0).size(), 0u);
+}
+
+TEST(QubitStateList, ZeroStateAndNewLike) {
+  const QubitStateList z = QubitStateList::zero_state(Qubits(Qubits::Range{4, 65}));
+  ASSERT_EQ(z.len(), 1u);
+  EXPECT_EQ(z.row(0).size(), 2u);
+  EXPECT_EQ(z.row(0)[0] | z.row(0)[1], 0u);
+  const QubitStateList n = z.new_like();
+  EXPECT_EQ(n.len(), 0u);
+  EXPECT_EQ(n.qubits(), z.qubits());
+  EXPECT_EQ(n.bits().n_bit(), 65u);
+}
+
+TEST(QubitStateList, Standardized) {
+  QubitStateList r(Qubits(Qubits::Range{2, 2}));
+  r.resize(1);
+  ASSERT_TRUE(r.bits().set_bit(0, 0, true).ok());
+  const auto r4 = r.standardized(4);
+  ASSERT_TRUE(r4.ok());
+  EXPECT_EQ(r4->qubits(), Qubits(Qubits::Count{4}));
+  EXPECT_EQ(r4->cmpnt_to_string(0), "[0, 0, 1, 0]");
+
+  QubitStateList inds(Qubits(Qubits::Inds{{3, 0}}));
+  inds.resize(1);
+  ASSERT_TRUE(inds.bits().set_bit(0, 0, true).ok());
+  ASSERT_TRUE(inds.bits().set_bit(0, 1, true).ok());
+  EXPECT_EQ(inds.standardized(4)->cmpnt_to_string(0), "[1, 0, 0, 1]");
+  // Label 3 has no bit among 3 qubits, nor label 100 among 70: refused.
+  EXPECT_EQ(inds.standardized(3).error(), (OutOfBounds{3, 3, IndexKind::Mode}));
+  QubitStateList high(Qubits(Qubits::Inds{{1, 100}}));
+  high.resize(2);
+  EXPECT_EQ(high.standardized(70).error(), (OutOfBounds{100, 70, IndexKind::Mode}));
+  const auto h = high.standardized(101);
+  ASSERT_TRUE(h.ok());
+  EXPECT_EQ(h->row(0).size(), 2u);
+
+  QubitStateList c(Qubits(Qubits::Count{5}));
+  c.resize(1);
+  for (std::size_t b : {0, 3, 4}) ASSERT_TRUE(c.bits().set_bit(0, b, true).ok());
+  EXPECT_EQ(c.standardized(3)->cmpnt_to_string(0), "[1, 0, 0]");
+  EXPECT_EQ(*c.standardized(5), c);
+  EXPECT_EQ(c.standardized(7)->cmpnt_to_string(0), "[1, 0, 0, 1, 1, 0, 0]");
+}
+
+TEST(QubitStateList, Relabel) {
+  QubitStateList l(Qubits(Qubits::Count{2}));
+  EXPECT_FALSE(l.relabel(Qubits(Qubits::Count{3})).ok());
+  EXPECT_TRUE(l.relabel(Qubits(Qubits::Range{5, 2})).ok());
+  EXPECT_EQ(l.qubits(), Qubits(Qubits::Range{5, 2}));
+}
+
+TEST(QubitStateList, StatesAreDistinct) {
+  EXPECT_TRUE(states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]"}))));
+  EXPECT_FALSE(
+      states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]", "[0]"}))));
+  EXPECT_TRUE(states_are_distinct(QubitStateList(Qubits(Qubits::Count{3}))));
+}
+
+}  // namespace
+}  // namespace tolvane
