@@ -62,12 +62,6 @@ namespace detail {
 
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-constexpr std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 template <std::size_t L>
 struct Parsed {
   char buf[L]{};                  // function name, then each parameter name, NUL-terminated
@@ -79,41 +73,56 @@ struct Parsed {
   bool ok = true;
 };
 
-template <std::size_t L>
-constexpr Parsed<L> parse_signature(std::string_view text) {
-  Parsed<L> p;
-  const std::size_t open = text.find('(');
-  const std::size_t close = text.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open || open == 0) {
+// Index-based on a copy of the text: no pointers into the template argument,
+// which some compilers (with sanitizers) refuse in constant evaluation.
+template <std::size_t N>
+constexpr Parsed<N + 1> parse_signature(Str<N> s) {
+  Parsed<N + 1> p;
+  const std::size_t n = N - 1;
+  std::size_t open = n, close = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s.data[i] == '(' && open == n) open = i;
+    if (s.data[i] == ')') close = i;
+  }
+  if (open == n || close == n || close < open || open == 0) {
     p.ok = false;
     return p;
   }
   std::size_t w = 0;
-  for (char c : text.substr(0, open)) p.buf[w++] = c;
+  for (std::size_t i = 0; i < open; ++i) p.buf[w++] = s.data[i];
   p.buf[w++] = '\0';
-  std::string_view rest = text.substr(open + 1, close - open - 1);
   bool keyword_only = false;
   bool first = true;
-  while (!trim(rest).empty()) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = trim(rest.substr(0, comma));
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    if (item.empty()) {
-      p.ok = false;
-      return p;
+  std::size_t i = open + 1;
+  while (i < close) {
+    std::size_t end = i;
+    while (end < close && s.data[end] != ',') ++end;
+    std::size_t b = i, e = end;
+    while (b < e && is_blank(s.data[b])) ++b;
+    while (e > b && is_blank(s.data[e - 1])) --e;
+    const bool last = end == close;
+    i = end + 1;
+    if (b == e) {
+      // Only "()" (nothing at all) is allowed to be empty.
+      if (!(first && last)) p.ok = false;
+      break;
     }
-    if (first && item == "$self") {
+    std::size_t eq = b;
+    while (eq < e && s.data[eq] != '=') ++eq;
+    std::size_t ne = eq;
+    while (ne > b && is_blank(s.data[ne - 1])) --ne;
+    const bool is_self = ne - b == 5 && s.data[b] == '$' && s.data[b + 1] == 's' && s.data[b + 2] == 'e' &&
+                         s.data[b + 3] == 'l' && s.data[b + 4] == 'f';
+    if (first && is_self) {
       p.has_self = true;
-    } else if (item == "*") {
+    } else if (ne - b == 1 && s.data[b] == '*') {
       keyword_only = true;
     } else {
-      const std::size_t eq = item.find('=');
-      const std::string_view name = trim(item.substr(0, eq));
-      if (name.empty() || name.front() == '$') p.ok = false;
+      if (ne == b || s.data[b] == '$') p.ok = false;
       p.offsets[p.n_param] = static_cast<std::uint16_t>(w);
-      for (char c : name) p.buf[w++] = c;
+      for (std::size_t k = b; k < ne; ++k) p.buf[w++] = s.data[k];
       p.buf[w++] = '\0';
-      p.has_default[p.n_param] = eq != std::string_view::npos;
+      p.has_default[p.n_param] = eq != e;
       ++p.n_param;
       if (!keyword_only) p.n_positional = p.n_param;
     }
@@ -126,7 +135,7 @@ constexpr Parsed<L> parse_signature(std::string_view text) {
 
 template <Str S>
 struct Signature {
-  static constexpr auto parsed = detail::parse_signature<S.size() + 2>(S.view());
+  static constexpr auto parsed = detail::parse_signature(S);
   static_assert(parsed.ok, "malformed text signature");
   static constexpr std::size_t n_param = parsed.n_param;
   static constexpr bool has_self = parsed.has_self;

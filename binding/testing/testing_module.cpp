@@ -67,6 +67,9 @@ py::Object call_while_held(RefMut<CellClass> self, py::Any callback) {
 
 py::New<CellClass> copy(Ref<CellClass> self) { return {*self}; }
 
+// `other` is copied by value under a shared borrow that ends before the body.
+void add_copy(RefMut<CellClass> self, py::Clone<CellClass> other) { self->value += other.value.value; }
+
 auto kinds(std::int64_t index, std::uint64_t count, bool flag, double real, std::complex<double> cplx,
            std::string text, std::optional<std::vector<std::int64_t>> indices, py::SetOf<std::int64_t> members) {
   std::vector<std::int64_t> all = indices.value_or(std::vector<std::int64_t>{});
@@ -119,6 +122,7 @@ PyMethodDef cell_methods[] = {
     py::method<"scaled($self, factor, *, offset=None)", "value * factor + offset", &scaled>(),
     py::method<"call_while_held($self, callback)", "", &call_while_held>(),
     py::method<"__copy__($self)", "Return shallow copy.", &copy>(),
+    py::method<"add_copy($self, other)", "", &add_copy>(),
     py::method<"sum_of(a, b)", "", &sum_of>(),
     py::method<"kinds(index, count, flag, real, cplx, text, indices, members)", "", &kinds>(),
     py::method<"narrow(byte, word)", "", &narrow>(),

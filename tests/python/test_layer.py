@@ -237,6 +237,16 @@ def test_borrow_conflicts():
     assert (c.get(), d.get()) == (5, 2)
 
 
+def test_arguments_taken_by_copy_are_borrowed_while_copied():
+    a, b = Cell(2), Cell(3)
+    a.add_copy(b)
+    assert (a.get(), b.get()) == (5, 3)
+    with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+        a.add_copy(a)
+    with pytest.raises(TypeError, match="argument 'other'"):
+        a.add_copy(Row(1))
+
+
 def test_borrow_held_during_call_and_released_on_every_exit():
     c = Cell(0)
     with pytest.raises(RuntimeError, match="Already mutably borrowed"):
