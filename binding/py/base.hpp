@@ -8,9 +8,13 @@
 #endif
 #include <Python.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "core/utils/abort.hpp"
 
 namespace tolvane::py {
 
@@ -99,6 +103,19 @@ R guard(R fail, F&& f) noexcept {
   } catch (...) {
     set_error_from_current_exception();
     return fail;
+  }
+}
+
+// For operations whose allocation failure aborts the call instead of raising
+// MemoryError (the guard's default).
+template <class F>
+decltype(auto) aborting_on_alloc_failure(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    tolvane::abort_call("memory allocation failed");
+  } catch (const std::length_error& e) {
+    tolvane::abort_call(e.what());
   }
 }
 

@@ -15,6 +15,11 @@
 // `self` is borrowed, then each argument is converted (and borrowed) in
 // signature order; the function runs after every conversion succeeded, so it
 // normalises indices last. Borrows are released on every exit.
+//
+// Twins are one template instantiated per kind, never copied code:
+//   template <class Vec> void scaled_iadd(py::RefMut<ArrayClass>, py::RefMut<Vec>, ...);
+//   py::method<"scaled_iadd_real(...)", "...", &scaled_iadd<RealVecClass>>(),
+//   py::method<"scaled_iadd_complex(...)", "...", &scaled_iadd<ComplexVecClass>>(),
 
 #include <cstddef>
 #include <optional>
@@ -239,6 +244,34 @@ PyObject* inplace_entry(PyObject* self, PyObject* rhs) noexcept {
   });
 }
 
+// The value of `obj` converted raw, or nullopt with the error dropped.
+template <class T>
+std::optional<T> try_convert(PyObject* obj) {
+  try {
+    return From<T>::convert(obj);
+  } catch (const ErrorAlreadySet&) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+}
+
+template <class Cls, auto F>
+PyObject* power_entry(PyObject* base, PyObject* exp, PyObject* mod) noexcept {
+  return guard<PyObject*>(nullptr, [&]() -> PyObject* {
+    auto a = Ref<Cls>::try_from(base);
+    if (!a) return not_implemented();
+    auto e = try_convert<ArgT<F, 1>>(exp);
+    if (!e) return not_implemented();
+    auto m = try_convert<ArgT<F, 2>>(mod);
+    if (!m) return not_implemented();
+    using R = std::remove_cvref_t<decltype(F(**a, std::move(*e), std::move(*m)))>;
+    if constexpr (std::is_same_v<R, typename Cls::Payload>)
+      return make<Cls>(F(**a, std::move(*e), std::move(*m))).release();
+    else
+      return to_py(F(**a, std::move(*e), std::move(*m)));
+  });
+}
+
 }  // namespace detail
 
 // An instance method (signature starting with $self) or a static method.
@@ -312,6 +345,14 @@ PyType_Slot binary() {
 template <int Slot, class Cls, auto F>
 PyType_Slot inplace() {
   return {Slot, reinterpret_cast<void*>(&detail::inplace_entry<Cls, F>)};
+}
+
+// ** and three-argument pow: F(base payload, exponent, modulus), the modulus
+// being None for `**` (so its type is a std::optional). A base of another
+// class, or an exponent or modulus that does not convert, gives NotImplemented.
+template <class Cls, auto F>
+PyType_Slot power() {
+  return {Py_nb_power, reinterpret_cast<void*>(&detail::power_entry<Cls, F>)};
 }
 
 }  // namespace tolvane::py

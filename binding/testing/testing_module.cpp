@@ -101,6 +101,9 @@ std::vector<std::pair<std::size_t, std::uint8_t>> normalize_pairs(
 
 void fail_abort(std::string message) { abort_call(std::move(message)); }
 void fail_alloc() { throw std::bad_alloc(); }
+void fail_alloc_aborting() {
+  py::aborting_on_alloc_failure([] { throw std::bad_alloc(); });
+}
 void fail_length() { throw std::length_error("vector too long"); }
 void fail_other() { throw std::runtime_error("unexpected"); }
 void fail_index(std::uint64_t index, std::uint64_t len) {
@@ -130,6 +133,7 @@ PyMethodDef cell_methods[] = {
     py::method<"normalize_pairs(pairs, len)", "", &normalize_pairs>(),
     py::method<"fail_abort(message)", "", &fail_abort>(),
     py::method<"fail_alloc()", "", &fail_alloc>(),
+    py::method<"fail_alloc_aborting()", "", &fail_alloc_aborting>(),
     py::method<"fail_length()", "", &fail_length>(),
     py::method<"fail_other()", "", &fail_other>(),
     py::method<"fail_index(index, len)", "", &fail_index>(),
@@ -146,6 +150,11 @@ PyGetSetDef cell_getset[] = {
 bool cell_eq(const Cell& a, const Cell& b) { return a.value == b.value; }
 Cell cell_mul(const Cell& a, const Cell& b) { return Cell{a.value * b.value}; }
 void cell_imul(Cell& a, const Cell& b) { a.value *= b.value; }
+Cell cell_pow(const Cell& a, std::int32_t exp, std::optional<std::int32_t> mod) {
+  std::int64_t r = 1;
+  for (std::int32_t k = 0; k < exp; ++k) r *= a.value;
+  return Cell{mod ? r % *mod : r};
+}
 std::string cell_str(Ref<CellClass> self) { return "Cell(" + std::to_string(self->value) + ")"; }
 
 const py::ClassBody& CellClass::body() {
@@ -156,6 +165,7 @@ const py::ClassBody& CellClass::body() {
       py::richcompare<CellClass, &cell_eq, py::Borrow::Exclusive>(),
       py::binary<Py_nb_multiply, CellClass, &cell_mul>(),
       py::inplace<Py_nb_inplace_multiply, CellClass, &cell_imul>(),
+      py::power<CellClass, &cell_pow>(),
       py::end_slots,
   };
   static const py::ClassBody body{slots, cell_methods, cell_getset};

@@ -3,6 +3,7 @@
 import copy
 import gc
 import inspect
+import random
 
 import pytest
 
@@ -200,6 +201,21 @@ def test_normalize_index(index, length, expected):
         )
 
 
+def test_normalize_index_matches_pythons_rule():
+    rng = random.Random(7)
+    lo, hi = -(2**63), 2**63 - 1
+    for _ in range(3000):
+        n = rng.choice([0, 1, 2, 5, 1000, 2**40, 2**63, 2**64 - 1])
+        i = rng.choice([rng.randint(-n - 3, n + 3), rng.randint(lo, hi), rng.choice([lo, hi, -1, 0])])
+        i = min(max(i, lo), hi)
+        adjusted = i + n if i < 0 else i
+        if 0 <= adjusted < n:
+            assert Cell.normalize_all([i], n) == [adjusted]
+        else:
+            with pytest.raises(IndexError, match=f"^Element index {adjusted} is out-of-bounds "):
+                Cell.normalize_all([i], n)
+
+
 def test_index_lists_stop_at_the_first_bad_element():
     assert Cell.normalize_all(None, 3) == [0, 1, 2]
     assert Cell.normalize_all([1, -1, 1], 3) == [1, 2, 1]
@@ -283,6 +299,13 @@ def test_abort_is_not_an_exception():
 def test_allocation_failures_are_memory_errors(fail):
     with pytest.raises(MemoryError):
         fail()
+
+
+def test_allocation_failure_can_abort_instead():
+    with pytest.raises(BaseException) as info:
+        Cell.fail_alloc_aborting()
+    assert not isinstance(info.value, Exception)
+    assert str(info.value) == "memory allocation failed"
 
 
 # ---- classes ---------------------------------------------------------------------------------------
@@ -370,6 +393,19 @@ def test_number_slots():
     alias = a
     a *= a  # in-place refused by the borrow, falls back to a = a * a
     assert a is not alias and a.get() == 144 and alias.get() == 12
+
+
+def test_power_slot_answers_not_implemented_for_bad_operands():
+    assert (Cell(3) ** 2).get() == 9
+    assert pow(Cell(3), 3, 5).get() == 2
+    assert type(Cell(2) ** 0) is Cell
+    for exp in [2.0, 2**40, "2"]:
+        with pytest.raises(TypeError):
+            Cell(2) ** exp
+    with pytest.raises(TypeError):
+        pow(Cell(2), 2, 2.0)
+    with pytest.raises(TypeError):
+        2 ** Cell(2)
 
 
 def test_item_access_and_sequence_protocol():
