@@ -414,6 +414,9 @@ TEST(ComplexReader, Forms) {
       {"0-1i", Complex{0.0, -1.0}},
       {"-0-0i", Complex{-0.0, 0.0}},  // subtraction from zero: the negated 0 stays +0
       {"0-0i", Complex{0.0, 0.0}},
+      {"1-0i", Complex{1.0, 0.0}},
+      {"2i-0", Complex{0.0, 2.0}},
+      {"2i-1e-400", Complex{0.0, 2.0}},
       {"inf-nanj", Complex{kInf, kNaN}},
       {"\u00a01+i\u2003", Complex{1.0, 1.0}},
       {"", {}},
@@ -444,9 +447,26 @@ TEST(PhaseReaders, SignAndComplexSign) {
     const char* text;
     std::optional<bool> neg;
   } signs[] = {
-      {"1", false}, {"+1", false}, {"01", false}, {" -1 ", true}, {"-001", true}, {"-0001", true},
-      {"", {}},     {"+", {}},     {"-", {}},     {"1.0", {}},    {"2", {}},      {"+-1", {}},
-      {"0", {}},    {"-0", {}},    {"128", {}},   {"257", {}},    {"1 1", {}},    {"i", {}},
+      {"1", false},
+      {"+1", false},
+      {"01", false},
+      {" -1 ", true},
+      {"-001", true},
+      {"-0001", true},
+      {"", {}},
+      {"+", {}},
+      {"-", {}},
+      {"1.0", {}},
+      {"2", {}},
+      {"+-1", {}},
+      {"0", {}},
+      {"-0", {}},
+      {"128", {}},
+      {"-0000000000000000000000000001", true},
+      {"100000000000000000000000000001", {}},
+      {"257", {}},
+      {"1 1", {}},
+      {"i", {}},
   };
   for (const auto& c : signs) {
     const auto got = Sign::parse(c.text);
