@@ -47,7 +47,11 @@ PyModuleDef module_def = {
     "_tolvane",
     "The Python bindings to Tolvane.",
     0,  // no per-module state
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // Appends `name` to `__all__` (created on first use) and sets the attribute.

@@ -47,7 +47,9 @@ Result<std::vector<std::pair<std::size_t, std::uint8_t>>, py::PyErr> normalize_i
   return out;
 }
 
-py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e) { return py::PyErr(PyExc_IndexError, e.message()); }
+py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e) {
+  return py::PyErr(PyExc_IndexError, e.message());
+}
 
 py::PyErr bad_parse_to_value_error(const BadParse& e) { return py::PyErr(PyExc_ValueError, e.text()); }
 

@@ -7,7 +7,8 @@ namespace tolvane::binding {
 
 // The component map of an array, kept by Python code beside the array and its
 // coefficients; only the array and term methods change it.
-struct MapClass : py::ClassInfo<"Map", "Map()", "A Map wrapper for Python.", py::Subclass::Allowed, CmpntMap> {
+struct MapClass
+    : py::ClassInfo<"Map", "Map()", "A Map wrapper for Python.", py::Subclass::Allowed, CmpntMap> {
   static const py::ClassBody& body();
 };
 

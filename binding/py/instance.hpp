@@ -51,8 +51,8 @@ template <class P>
 struct Instance {
   static_assert(alignof(P) <= 16, "payload alignment beyond what the allocator gives");
   PyObject_HEAD
-  // > 0: that many shared borrows; -1: one exclusive borrow.
-  std::int64_t borrow;
+      // > 0: that many shared borrows; -1: one exclusive borrow.
+      std::int64_t borrow;
   bool constructed;
   alignas(P) unsigned char storage[sizeof(P)];
 
@@ -98,8 +98,9 @@ PyTypeObject* type_object() noexcept {
   static PyObject* cached = nullptr;
   if (cached == nullptr) {
     using P = typename Cls::Payload;
-    static const TypeDesc desc{Cls::spec_name.data, Cls::doc(), static_cast<int>(sizeof(Instance<P>)),
-                               Cls::subclassable, &dealloc_instance<P>, &Cls::body()};
+    static const TypeDesc desc{
+        Cls::spec_name.data, Cls::doc(),           static_cast<int>(sizeof(Instance<P>)),
+        Cls::subclassable,   &dealloc_instance<P>, &Cls::body()};
     PyObject* built = build_type(desc);
     if (built == nullptr) return nullptr;
     // Building runs Python code; if another thread got there first, keep its type.

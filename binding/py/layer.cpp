@@ -226,8 +226,8 @@ const char* param_name(const ParamTable& t, std::size_t i) { return t.names + t.
 
 void check_positional(const ParamTable& t, Py_ssize_t nargs, Py_ssize_t nkw) {
   if (t.n_param == 0 && nargs + nkw > 0)
-    raise(PyExc_TypeError, std::string(t.fn_name) + "() takes no arguments (" + std::to_string(nargs + nkw) +
-                               " given)");
+    raise(PyExc_TypeError,
+          std::string(t.fn_name) + "() takes no arguments (" + std::to_string(nargs + nkw) + " given)");
   if (static_cast<std::size_t>(nargs) > t.n_positional)
     raise(PyExc_TypeError, std::string(t.fn_name) + "() takes at most " + std::to_string(t.n_positional) +
                                " positional argument" + (t.n_positional == 1 ? "" : "s") + " (" +
@@ -367,7 +367,8 @@ double From<double>::convert(PyObject* obj) {
 std::complex<double> From<std::complex<double>>::convert(PyObject* obj) {
   Object converted;
   if (!PyComplex_Check(obj)) {
-    Object method = Object::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)), "__complex__"));
+    Object method =
+        Object::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)), "__complex__"));
     if (method) {
       converted = check(PyObject_CallFunctionObjArgs(method.get(), obj, nullptr));
       if (!PyComplex_Check(converted.get()))
@@ -392,7 +393,8 @@ std::complex<double> From<std::complex<double>>::convert(PyObject* obj) {
 }
 
 std::string From<std::string>::convert(PyObject* obj) {
-  if (!PyUnicode_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'str'");
+  if (!PyUnicode_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'str'");
   Py_ssize_t n = 0;
   const char* data = PyUnicode_AsUTF8AndSize(obj, &n);
   if (data == nullptr) throw ErrorAlreadySet{};
@@ -400,7 +402,8 @@ std::string From<std::string>::convert(PyObject* obj) {
 }
 
 Slice From<Slice>::convert(PyObject* obj) {
-  if (!PySlice_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'slice'");
+  if (!PySlice_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'slice'");
   return Slice{obj};
 }
 
@@ -421,7 +424,8 @@ Py_ssize_t sequence_size(PyObject* obj) {
 }
 
 void require_set(PyObject* obj) {
-  if (!PyAnySet_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'set'");
+  if (!PyAnySet_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'set'");
 }
 
 void require_sequence_of(PyObject* obj, Py_ssize_t n) {

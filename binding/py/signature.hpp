@@ -51,11 +51,11 @@ struct DocString {
 // What the argument binder needs of a signature (runtime view).
 struct ParamTable {
   const char* fn_name;
-  const char* names;              // NUL-separated parameter names
-  const std::uint16_t* offsets;   // start of each name in `names`
+  const char* names;             // NUL-separated parameter names
+  const std::uint16_t* offsets;  // start of each name in `names`
   const bool* has_default;
   std::size_t n_param;
-  std::size_t n_positional;       // parameters before a bare `*`
+  std::size_t n_positional;  // parameters before a bare `*`
 };
 
 namespace detail {
@@ -64,7 +64,7 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 template <std::size_t L>
 struct Parsed {
-  char buf[L]{};                  // function name, then each parameter name, NUL-terminated
+  char buf[L]{};  // function name, then each parameter name, NUL-terminated
   std::uint16_t offsets[L]{};
   bool has_default[L]{};
   std::size_t n_param = 0;
@@ -142,8 +142,8 @@ struct Signature {
   static constexpr const char* fn_name() { return parsed.buf; }
   static constexpr const char* name(std::size_t i) { return parsed.buf + parsed.offsets[i]; }
   static constexpr bool has_default(std::size_t i) { return parsed.has_default[i]; }
-  static constexpr ParamTable table{parsed.buf,        parsed.buf,      parsed.offsets, parsed.has_default,
-                                    parsed.n_param, parsed.n_positional};
+  static constexpr ParamTable table{parsed.buf,         parsed.buf,     parsed.offsets,
+                                    parsed.has_default, parsed.n_param, parsed.n_positional};
 };
 
 // Argument binding by position or keyword. `out` receives one borrowed

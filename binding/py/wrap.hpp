@@ -280,7 +280,8 @@ PyMethodDef method() {
   using Sig = Signature<S>;
   return PyMethodDef{Sig::fn_name(),
                      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&detail::method_entry<S, F>)),
-                     METH_FASTCALL | METH_KEYWORDS | (Sig::has_self ? 0 : METH_STATIC), DocString<S, Desc>::c_str()};
+                     METH_FASTCALL | METH_KEYWORDS | (Sig::has_self ? 0 : METH_STATIC),
+                     DocString<S, Desc>::c_str()};
 }
 
 // The constructor: binds the arguments of the class signature, converts them
@@ -330,7 +331,8 @@ PyType_Slot repr() {
 // SameObjectEqual an object equals itself before Eq is asked.
 template <class Cls, auto Eq, Borrow SelfMode = Borrow::Shared, bool SameObjectEqual = false>
 PyType_Slot richcompare() {
-  return {Py_tp_richcompare, reinterpret_cast<void*>(&detail::richcompare_entry<Cls, Eq, SelfMode, SameObjectEqual>)};
+  return {Py_tp_richcompare,
+          reinterpret_cast<void*>(&detail::richcompare_entry<Cls, Eq, SelfMode, SameObjectEqual>)};
 }
 
 // A two-operand number slot (e.g. Py_nb_multiply): both operands must be of

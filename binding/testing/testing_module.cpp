@@ -29,12 +29,13 @@ struct Cell {
   std::int64_t value = 0;
 };
 
-struct CellClass : py::ClassInfo<"Cell", "Cell(value)", "A cell holding one integer.", py::Subclass::Allowed, Cell> {
+struct CellClass
+    : py::ClassInfo<"Cell", "Cell(value)", "A cell holding one integer.", py::Subclass::Allowed, Cell> {
   static const py::ClassBody& body();
 };
 
-struct RowClass
-    : py::ClassInfo<"Row", "Row(n_element=0)", "A row of integers.", py::Subclass::Allowed, std::vector<std::int64_t>> {
+struct RowClass : py::ClassInfo<"Row", "Row(n_element=0)", "A row of integers.", py::Subclass::Allowed,
+                                std::vector<std::int64_t>> {
   static const py::ClassBody& body();
 };
 
@@ -42,7 +43,8 @@ struct Frozen {
   std::uint8_t code = 0;
 };
 
-struct FrozenClass : py::ClassInfo<"Frozen", "", "Fixed values of a small enumeration.", py::Subclass::Refused, Frozen> {
+struct FrozenClass
+    : py::ClassInfo<"Frozen", "", "Fixed values of a small enumeration.", py::Subclass::Refused, Frozen> {
   static const py::ClassBody& body();
 };
 
@@ -71,7 +73,8 @@ py::New<CellClass> copy(Ref<CellClass> self) { return {*self}; }
 void add_copy(RefMut<CellClass> self, py::Clone<CellClass> other) { self->value += other.value.value; }
 
 auto kinds(std::int64_t index, std::uint64_t count, bool flag, double real, std::complex<double> cplx,
-           std::string text, std::optional<std::vector<std::int64_t>> indices, py::SetOf<std::int64_t> members) {
+           std::string text, std::optional<std::vector<std::int64_t>> indices,
+           py::SetOf<std::int64_t> members) {
   std::vector<std::int64_t> all = indices.value_or(std::vector<std::int64_t>{});
   return std::make_tuple(index, count, flag, real, cplx, std::move(text), indices.has_value(), std::move(all),
                          members.items.size());
@@ -109,11 +112,14 @@ void fail_other() { throw std::runtime_error("unexpected"); }
 void fail_index(std::uint64_t index, std::uint64_t len) {
   py::raise(binding::out_of_bounds_to_index_error(OutOfBounds{index, len, IndexKind::Cmpnt}));
 }
-void fail_parse(std::string message) { py::raise(binding::bad_parse_to_value_error(BadParse(std::move(message)))); }
+void fail_parse(std::string message) {
+  py::raise(binding::bad_parse_to_value_error(BadParse(std::move(message))));
+}
 
 std::vector<double> slice_of(py::Slice slice, std::uint64_t len) {
   slice.resolve(len);
-  return {static_cast<double>(slice.start), static_cast<double>(slice.step), static_cast<double>(slice.count)};
+  return {static_cast<double>(slice.start), static_cast<double>(slice.step),
+          static_cast<double>(slice.count)};
 }
 
 PyMethodDef cell_methods[] = {
@@ -191,9 +197,10 @@ PyMethodDef row_methods[] = {
 
 const py::ClassBody& RowClass::body() {
   static const PyType_Slot slots[] = {
-      py::init<RowClass, [](std::optional<std::uint64_t> n) {
-        return std::vector<std::int64_t>(static_cast<std::size_t>(n.value_or(0)), 0);
-      }>(),
+      py::init<RowClass,
+               [](std::optional<std::uint64_t> n) {
+                 return std::vector<std::int64_t>(static_cast<std::size_t>(n.value_or(0)), 0);
+               }>(),
       py::len<[](Ref<RowClass> row) { return row->size(); }>(),
       py::getitem<&row_item>(),
       py::setitem<[](RefMut<RowClass> row, std::int64_t index, std::int64_t value) {
@@ -237,8 +244,15 @@ const py::ClassBody& FrozenClass::body() {
 // ---- module ---------------------------------------------------------------------------
 
 PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT, "_tolvane_testing", "Test-only classes of the binding layer.", -1, nullptr, nullptr,
-    nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT,
+    "_tolvane_testing",
+    "Test-only classes of the binding layer.",
+    -1,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 PyObject* init_module() {
