@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
+#include "tests/core/dense_oracle.hpp"
+
+namespace tolvane {
+namespace {
+
+using Letters = std::vector<std::uint8_t>;
+constexpr std::uint8_t X = 1, Y = 2, Z = 3;
+
+CmpntList ops(std::size_t n, const std::vector<Letters>& strings) {
+  CmpntList l(Qubits(Qubits::Count{n}));
+  l.resize(strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(l.cmpnt_set_from_list(i, strings[i]).ok());
+  return l;
+}
+
+QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
+  QubitStateList l{Qubits(Qubits::Count{n})};
+  l.resize(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (!l.row(i).empty()) l.row_mut(i)[0] = words[i];
+  return l;
+}
+
+ComplexVec cv(std::vector<Complex> v) { return ComplexVec(std::move(v)); }
+RealVec rv(std::vector<double> v) { return RealVec(std::move(v)); }
+
+using COps = PauliOnStates<ComplexVec>;
+using ROps = PauliOnStates<RealVec>;
+
+TEST(PresortedOp, BasisElements) {
+  const QubitStateList basis = states(1, {0, 1});
+  const PresortedOp<RealVec> z2(ops(1, {{Z}}), rv({2}));
+  EXPECT_EQ(z2.basis_mat_elem(basis, 1, basis, 1), -2.0);
+  EXPECT_EQ(z2.basis_mat_elem(basis, 0, basis, 1), 0.0);
+
+  const CmpntList xy = ops(1, {{X}, {Y}});
+  const PresortedOp<ComplexVec> c(xy, cv({{1, 0}, {1, 0}}));
+  EXPECT_EQ(c.basis_mat_elem(basis, 1, basis, 0), (Complex{1, 1}));
+  EXPECT_EQ(c.basis_mat_elem(basis, 0, basis, 1), (Complex{1, -1}));
+  const PresortedOp<RealVec> r(xy, rv({1, 1}));
+  EXPECT_EQ(r.basis_mat_elem(basis, 1, basis, 0), 1.0);
+  EXPECT_EQ(r.basis_mat_elem(basis, 0, basis, 1), 1.0);
+
+  // Zero qubits: every string connects the one state to itself.
+  const QubitStateList empty = states(0, {0});
+  const PresortedOp<RealVec> none(ops(0, {{}, {}}), rv({1.5, 2}));
+  EXPECT_EQ(none.basis_mat_elem(empty, 0, empty, 0), 3.5);
+
+  EXPECT_THROW(PresortedOp<RealVec>(xy, rv({1})), Abort);
+  const PresortedOp<RealVec> wide(ops(65, {{X}}), rv({1}));
+  const QubitStateList w = states(65, {0});
+  EXPECT_THROW((void)wide.basis_mat_elem(w, 0, w, 0), Abort);
+}
+
+TEST(PauliOnStates, MatElemCases) {
+  const auto e = COps::mat_elem(ops(1, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{0, 1}}), states(1, {0}),
+                                cv({{1, 0}}));
+  EXPECT_EQ(*e, (Complex{0, -1}));
+  // Different register sizes are refused.
+  EXPECT_FALSE(COps::mat_elem(ops(2, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{1, 0}}), states(1, {0}),
+                              cv({{1, 0}}))
+                   .ok());
+  // The real sum starts at +0.0.
+  const auto zero = ROps::mat_elem(ops(1, {{X}}), rv({1}), states(1, {}), rv({}), states(1, {0}), rv({1}));
+  EXPECT_FALSE(std::signbit(*zero));
+}
+
+TEST(PauliOnStates, ApplyToStateCases) {
+  QubitStateList out = states(1, {});
+  ComplexVec oc;
+  CmpntMap om;
+  const QubitStateList st = states(1, {0, 1});
+  ASSERT_TRUE(ROps::apply_to_state(ops(1, {{X}}), rv({1}), st, rv({1, 1}), out, oc, om).ok());
+  EXPECT_EQ(out.cmpnt_to_string(0), "[1]");
+  EXPECT_EQ(out.cmpnt_to_string(1), "[0]");
+  ASSERT_TRUE(ROps::apply_to_state(ops(1, {{Z}}), rv({1}), st, rv({1, 1}), out, oc, om).ok());
+  ASSERT_EQ(out.len(), 1u);
+  EXPECT_EQ(out.cmpnt_to_string(0), "[0]");
+  EXPECT_EQ(oc.get(0), (Complex{2, 0}));
+  EXPECT_EQ(om.count(), 1u);
+
+  // Registers of different sizes: refused, nothing written.
+  QubitStateList narrow = states(1, {});
+  EXPECT_FALSE(ROps::apply_to_state(ops(2, {{X, X}}), rv({1}), states(1, {0}), rv({1}), narrow, oc, om).ok());
+  EXPECT_FALSE(ROps::apply_to_state(ops(1, {{X}}), rv({1}), states(1, {0}), rv({1}), out = states(2, {}), oc, om).ok());
+
+  // Beyond 64 qubits the whole row is acted on.
+  QubitStateList wide_out = states(70, {});
+  ComplexVec wc;
+  CmpntMap wm;
+  CmpntList op(Qubits(Qubits::Count{70}));
+  op.resize(1);
+  op.set_pauli(0, 66, Y);
+  ASSERT_TRUE(COps::apply_to_state(op, cv({{2, 0}}), states(70, {0}), cv({{1, 0}}), wide_out, wc, wm).ok());
+  EXPECT_EQ(wide_out.row(0)[1], std::uint64_t{1} << 2);
+  EXPECT_EQ(wc.get(0), (Complex{0, 2}));
+}
+
+TEST(PauliOnStates, Projections) {
+  const QubitStateList basis = states(1, {0, 1});
+  const auto m = COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), basis);
+  EXPECT_EQ(m->data, (std::vector<Complex>{{0, 0}, {1, 0}, {1, 0}, {0, 0}}));
+  const auto n = COps::project_into_ortho_subspace(ops(1, {{X}, {Y}}), cv({{1, 0}, {0, 1}}), basis);
+  EXPECT_EQ(n->data, (std::vector<Complex>{{0, 0}, {2, 0}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error(),
+            ProjectionError(NonOrthogonalSubspace{}));
+  EXPECT_EQ(COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error().message(),
+            "The subspace is non-orthogonal (it contains repeated basis vectors)");
+  EXPECT_EQ(ROps::project_into_ortho_subspace(ops(2, {{X}}), rv({1}), basis).error(),
+            ProjectionError(DifferentQubits{}));
+
+  // The identity onto |0> + |1> and |0>.
+  QubitStateList s0 = states(1, {0, 1}), s1 = states(1, {0});
+  RealVec c0 = rv({1, 1}), c1 = rv({1});
+  CmpntMap m0, m1;
+  m0.insert(cmpnt_hash(s0.cmpnt_words(0)), 0);
+  m0.insert(cmpnt_hash(s0.cmpnt_words(1)), 1);
+  m1.insert(cmpnt_hash(s1.cmpnt_words(0)), 0);
+  const std::vector<QubitStateLincomb<RealVec>> vs{{s0, c0, m0}, {s1, c1, m1}};
+  const auto hs = ROps::project_into_nonortho_subspace(ops(1, {{}}), rv({1}), vs);
+  ASSERT_TRUE(hs.ok());
+  EXPECT_EQ(hs->second.data, (std::vector<double>{2, 1, 1, 1}));
+  EXPECT_EQ(hs->first.data, hs->second.data);
+}
+
+// Dense vector of a state combination (repeated states summed).
+std::vector<oracle::C> dense_state(std::size_t n, const QubitStateList& s, const ComplexVec& c) {
+  std::vector<oracle::C> v(std::size_t{1} << n);
+  for (std::size_t i = 0; i < std::min(s.len(), c.len()); ++i)
+    v[s.row(i).empty() ? 0 : s.row(i)[0]] += oracle::C(c.get(i).re, c.get(i).im);
+  return v;
+}
+
+TEST(PauliOnStates, MatchDenseMatrices) {
+  std::mt19937_64 rng(17);
+  for (std::size_t n : {0, 1, 2, 4}) {
+    const std::size_t dim = std::size_t{1} << n;
+    for (int round = 0; round < 8; ++round) {
+      const bool hermitian = round % 2 == 0;
+      auto coeff = [&] {
+        return Complex{static_cast<double>(static_cast<int>(rng() % 5) - 2),
+                       hermitian ? 0.0 : static_cast<double>(rng() % 3)};
+      };
+      std::vector<Letters> strings;
+      ComplexVec oc;
+      oracle::Dense m = oracle::Dense::zeros(dim);
+      for (std::size_t k = 0, t = rng() % 8; k < t; ++k) {
+        strings.push_back(oracle::random_letters(rng, n));
+        oc.push(coeff());
+        oracle::add_scaled(m, oracle::pauli_dense(strings.back()), oracle::C(oc.get(k).re, oc.get(k).im));
+      }
+      const CmpntList op = ops(n, strings);
+      auto random_state = [&](ComplexVec& c) {
+        std::vector<std::uint64_t> w;
+        for (std::size_t k = 0, t = rng() % 5; k < t; ++k) {
+          w.push_back(rng() % dim);
+          c.push(coeff());
+        }
+        return states(n, w);
+      };
+      ComplexVec bc, kc;
+      const QubitStateList bra = random_state(bc), ket = random_state(kc);
+      const auto bv = dense_state(n, bra, bc), kv = dense_state(n, ket, kc);
+
+      // mat_elem = bra^dagger M ket.
+      oracle::C want(0, 0);
+      for (std::size_t r = 0; r < dim; ++r)
+        for (std::size_t c = 0; c < dim; ++c) want += std::conj(bv[r]) * m.at(r, c) * kv[c];
+      const Complex got = *COps::mat_elem(op, oc, bra, bc, ket, kc);
+      EXPECT_EQ(oracle::C(got.re, got.im), want);
+
+      // apply_to_state = M ket.
+      QubitStateList out = states(n, {});
+      ComplexVec out_c;
+      CmpntMap out_m;
+      ASSERT_TRUE(COps::apply_to_state(op, oc, ket, kc, out, out_c, out_m).ok());
+      const auto applied = dense_state(n, out, out_c);
+      for (std::size_t r = 0; r < dim; ++r) {
+        oracle::C w(0, 0);
+        for (std::size_t c = 0; c < dim; ++c) w += m.at(r, c) * kv[c];
+        EXPECT_EQ(applied[r], w);
+      }
+
+      // The orthogonal projection onto distinct basis states.
+      std::vector<std::uint64_t> words;
+      for (std::uint64_t w = 0; w < dim; ++w)
+        if (rng() % 2) words.push_back(w);
+      std::shuffle(words.begin(), words.end(), rng);
+      const auto p = COps::project_into_ortho_subspace(op, oc, states(n, words));
+      ASSERT_TRUE(p.ok());
+      for (std::size_t l = 0; l < words.size(); ++l)
+        for (std::size_t c = 0; c < words.size(); ++c) {
+          const Complex e = p->at(l, c);
+          EXPECT_EQ(oracle::C(e.re, e.im), m.at(words[l], words[c]));
+        }
+
+      // The real instance yields the real part.
+      if (hermitian) {
+        RealVec orc, brc, krc;
+        for (std::size_t i = 0; i < oc.len(); ++i) orc.push(oc.get(i).re);
+        for (std::size_t i = 0; i < bc.len(); ++i) brc.push(bc.get(i).re);
+        for (std::size_t i = 0; i < kc.len(); ++i) krc.push(kc.get(i).re);
+        EXPECT_EQ(*ROps::mat_elem(op, orc, bra, brc, ket, krc), want.real());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
