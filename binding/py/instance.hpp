@@ -50,9 +50,9 @@ struct ClassInfo {
 template <class P>
 struct Instance {
   static_assert(alignof(P) <= 16, "payload alignment beyond what the allocator gives");
-  PyObject_HEAD
-      // > 0: that many shared borrows; -1: one exclusive borrow.
-      std::int64_t borrow;
+  PyObject ob_base;
+  // > 0: that many shared borrows; -1: one exclusive borrow.
+  std::int64_t borrow;
   bool constructed;
   alignas(P) unsigned char storage[sizeof(P)];
 
