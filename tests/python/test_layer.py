@@ -35,6 +35,8 @@ def test_text_signatures(obj, text):
 
 
 def test_docs_drop_the_signature_line():
+    assert Row.__text_signature__ == "(n_element=0)"
+    assert Frozen.__text_signature__ is None
     assert Cell.__doc__ == "A cell holding one integer."
     assert Cell.scaled.__doc__ == "value * factor + offset"
     assert Frozen.__doc__ == "Fixed values of a small enumeration."
