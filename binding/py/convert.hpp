@@ -134,7 +134,15 @@ struct From<std::optional<T>> {
 // The items of a sequence that is not a str; elements in raw form.
 Py_ssize_t sequence_size(PyObject* obj);
 template <class T>
+inline constexpr bool is_borrowed = false;
+template <class Cls, Borrow B>
+inline constexpr bool is_borrowed<Borrowed<Cls, B>> = true;
+
+template <class T>
 struct From<std::vector<T>> {
+  // Items are released as soon as they are read, so a borrow could outlive
+  // its object; take instances inside containers by `Clone`.
+  static_assert(!is_borrowed<T>, "instances inside a container are taken by py::Clone");
   static std::vector<T> convert(PyObject* obj) {
     const Py_ssize_t n = sequence_size(obj);
     std::vector<T> out;
