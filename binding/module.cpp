@@ -1,5 +1,7 @@
 #include <cstdint>
 
+#include "binding/container/binary_springs.hpp"
+#include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
 #include "binding/py/py.hpp"
 
@@ -15,12 +17,12 @@ struct ClassEntry {
 
 // The classes of the module in the order of `__all__`.
 constexpr ClassEntry kClasses[] = {
-    {"Sign", nullptr},
-    {"SignVec", nullptr},
-    {"ComplexSign", nullptr},
-    {"ComplexSignVec", nullptr},
-    {"RealVec", nullptr},
-    {"ComplexVec", nullptr},
+    {"Sign", &py::type_object<SignClass>},
+    {"SignVec", &py::type_object<SignVecClass>},
+    {"ComplexSign", &py::type_object<ComplexSignClass>},
+    {"ComplexSignVec", &py::type_object<ComplexSignVecClass>},
+    {"RealVec", &py::type_object<RealVecClass>},
+    {"ComplexVec", &py::type_object<ComplexVecClass>},
     {"Map", &py::type_object<MapClass>},
     {"QubitPauliArray", nullptr},
     {"QubitStateArray", nullptr},
@@ -33,7 +35,7 @@ constexpr ClassEntry kClasses[] = {
     {"FermionStateArray", nullptr},
     {"NormalFermionOperatorArray", nullptr},
     {"GeneralFermionOperatorArray", nullptr},
-    {"BinarySprings", nullptr},
+    {"BinarySprings", &py::type_object<BinarySpringsClass>},
     {"CliffordGateList", nullptr},
     {"CliffordGate", nullptr},
     {"PauliSprings", nullptr},

@@ -53,4 +53,8 @@ py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e) {
 
 py::PyErr bad_parse_to_value_error(const BadParse& e) { return py::PyErr(PyExc_ValueError, e.text()); }
 
+py::PyErr unrepresentable_to_value_error(const Unrepresentable& e) {
+  return py::PyErr(PyExc_ValueError, e.fmt());
+}
+
 }  // namespace tolvane::binding

@@ -10,6 +10,7 @@
 
 #include "binding/py/py.hpp"
 #include "core/cmpnt/springs.hpp"
+#include "core/container/coeffs/unrepresentable.hpp"
 #include "core/container/index_error.hpp"
 #include "core/utils/result.hpp"
 
@@ -30,6 +31,7 @@ Result<std::vector<std::pair<std::size_t, std::uint8_t>>, py::PyErr> normalize_i
 // Error converters: each gives the exception that the method raises.
 py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e);
 py::PyErr bad_parse_to_value_error(const BadParse& e);
+py::PyErr unrepresentable_to_value_error(const Unrepresentable& e);
 
 // The value of `r`, or its error raised as a Python exception (through
 // `convert` when the error is a core error).

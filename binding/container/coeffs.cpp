@@ -1,0 +1,147 @@
+#include "binding/container/coeffs.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace tolvane::binding {
+
+namespace {
+
+constexpr py::Borrow kExclusive = py::Borrow::Exclusive;
+
+// The copy methods of every scalar class and of UnityVec.
+template <class Cls>
+typename Cls::Payload copy_of(py::Ref<Cls> self) {
+  return *self;
+}
+template <class Cls>
+py::New<Cls> copy(py::Ref<Cls> self) {
+  return {*self};
+}
+template <class Cls>
+py::New<Cls> deep_copy(py::Ref<Cls> self, py::Any) {
+  return {*self};
+}
+
+template <class Cls>
+PyMethodDef copy_method() {
+  return py::method<"__copy__($self)", "Return shallow copy.", &copy<Cls>>();
+}
+template <class Cls>
+PyMethodDef deep_copy_method() {
+  return py::method<"__deepcopy__($self, _memo)", "Return deep copy.", &deep_copy<Cls>>();
+}
+
+// The payload text; str and repr are the same function.
+template <class Cls>
+std::string text(py::Ref<Cls> self) {
+  return self->fmt();
+}
+
+// An integer in the signed 32-bit range, or nothing (and no pending error)
+// for anything else: the power slot answers NotImplemented then.
+std::optional<std::int32_t> try_i32(PyObject* obj) noexcept {
+  const long long v = PyLong_AsLongLong(obj);
+  if (v == -1 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+// `**` and three-argument pow; the modulus is checked like the exponent and
+// not used. The result is reduced to 0..3.
+PyObject* complex_sign_power(PyObject* base, PyObject* exp, PyObject* modulo) noexcept {
+  return py::guard<PyObject*>(nullptr, [&]() -> PyObject* {
+    auto self = py::Ref<ComplexSignClass>::try_from(base);
+    if (!self) return py::not_implemented();
+    const std::optional<std::int32_t> n = try_i32(exp);
+    if (!n) return py::not_implemented();
+    if (modulo != Py_None && !try_i32(modulo)) return py::not_implemented();
+    return py::make<ComplexSignClass>((*self)->pow(*n)).release();
+  });
+}
+
+}  // namespace
+
+const py::ClassBody& UnityClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<UnityClass, [] { return Unity{}; }>(),
+      py::binary<Py_nb_multiply, UnityClass, [](const Unity& a, const Unity& b) { return a * b; }>(),
+      py::inplace<Py_nb_inplace_multiply, UnityClass, [](Unity&, const Unity&) {}>(),
+      py::str<&text<UnityClass>>(),
+      py::repr<&text<UnityClass>>(),
+      py::richcompare<UnityClass, [](const Unity&, const Unity&) { return true; }, kExclusive>(),
+      py::end_slots,
+  };
+  static PyMethodDef methods[] = {copy_method<UnityClass>(), deep_copy_method<UnityClass>(), py::end_methods};
+  static const py::ClassBody body{slots, methods};
+  return body;
+}
+
+const py::ClassBody& SignClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<SignClass, [](bool is_minus_one) { return Sign{is_minus_one}; }>(),
+      py::binary<Py_nb_multiply, SignClass, [](const Sign& a, const Sign& b) { return a * b; }>(),
+      py::inplace<Py_nb_inplace_multiply, SignClass, [](Sign& a, const Sign& b) { a = a * b; }>(),
+      py::str<&text<SignClass>>(),
+      py::repr<&text<SignClass>>(),
+      py::richcompare<SignClass, [](const Sign& a, const Sign& b) { return a.neg == b.neg; }, kExclusive>(),
+      py::end_slots,
+  };
+  static PyMethodDef methods[] = {
+      py::method<"to_phase($self)", "Get the raw phase bool.",
+                 [](py::Ref<SignClass> self) { return self->neg; }>(),
+      copy_method<SignClass>(),
+      deep_copy_method<SignClass>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body{slots, methods};
+  return body;
+}
+
+const py::ClassBody& ComplexSignClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<ComplexSignClass, [](std::uint8_t power_of_i) { return ComplexSign{power_of_i}; }>(),
+      // The byte sum, wrapping at 256 and not reduced.
+      py::binary<Py_nb_multiply, ComplexSignClass,
+                 [](const ComplexSign& a, const ComplexSign& b) { return a * b; }>(),
+      py::inplace<Py_nb_inplace_multiply, ComplexSignClass,
+                  [](ComplexSign& a, const ComplexSign& b) { a = a * b; }>(),
+      {Py_nb_power, reinterpret_cast<void*>(&complex_sign_power)},
+      py::str<&text<ComplexSignClass>>(),
+      py::repr<&text<ComplexSignClass>>(),
+      // The stored bytes, not their values: 4 and 0 both print "+1" but differ.
+      py::richcompare<ComplexSignClass, [](const ComplexSign& a, const ComplexSign& b) { return a.k == b.k; },
+                      kExclusive>(),
+      py::end_slots,
+  };
+  static PyMethodDef methods[] = {
+      py::method<"to_phase($self)", "Get the raw phase byte.",
+                 [](py::Ref<ComplexSignClass> self) { return self->k; }>(),
+      copy_method<ComplexSignClass>(),
+      deep_copy_method<ComplexSignClass>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body{slots, methods};
+  return body;
+}
+
+const py::ClassBody& UnityVecClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<UnityVecClass, [](std::optional<std::uint64_t>
+                                     n_element) { return UnityVec::zeros(n_element.value_or(0)); }>(),
+      py::str<&text<UnityVecClass>>(),
+      py::repr<&text<UnityVecClass>>(),
+      py::end_slots,
+  };
+  static PyMethodDef methods[] = {copy_method<UnityVecClass>(), deep_copy_method<UnityVecClass>(),
+                                  py::end_methods};
+  static const py::ClassBody body{slots, methods};
+  return body;
+}
+
+py::Object new_complex_sign_object(std::uint8_t k) { return py::make<ComplexSignClass>(ComplexSign{k}); }
+
+}  // namespace tolvane::binding
