@@ -55,6 +55,12 @@ std::string LabelOverflow::message() const {
          " qubits do not fit in 64 bits.";
 }
 
+[[gnu::noinline]] Qubits::Qubits(const Qubits& other) = default;
+[[gnu::noinline]] Qubits::Qubits(Qubits&& other) noexcept = default;
+[[gnu::noinline]] Qubits& Qubits::operator=(const Qubits& other) = default;
+[[gnu::noinline]] Qubits& Qubits::operator=(Qubits&& other) noexcept = default;
+Qubits::~Qubits() = default;
+
 Qubits::Qubits(Range r) : v_(r) {
   check(range_fits(r.offset, r.n), "qubit range passes the largest 64-bit label");
 }

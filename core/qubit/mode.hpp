@@ -76,6 +76,13 @@ class Qubits {
   // A range whose labels would wrap past 2^64 - 1 aborts: labels are never wrapped.
   Qubits(Range r);
   Qubits(Inds i) : v_(std::move(i)) {}
+  // Out of line: moving the variant inline trips a false uninitialised-use
+  // warning in GCC 12 wherever a register is returned inside a Result.
+  Qubits(const Qubits& other);
+  Qubits(Qubits&& other) noexcept;
+  Qubits& operator=(const Qubits& other);
+  Qubits& operator=(Qubits&& other) noexcept;
+  ~Qubits();
 
   // Count(n) for offset 0, otherwise Range(offset, n); refused when the last
   // label, offset + n - 1, does not fit in 64 bits.

@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+
+using namespace tolvane;
+
+namespace {
+
+constexpr std::size_t kStrings = 64;
+
+// kStrings random strings on 64 * n_word qubits.
+CmpntList random_list(std::size_t n_word) {
+  std::mt19937_64 rng(n_word);
+  CmpntList l(Qubits::Count{64 * n_word});
+  l.resize(kStrings);
+  for (std::size_t i = 0; i < kStrings; ++i) {
+    CmpntWordsMut w = l.cmpnt_words_mut(i);
+    for (auto& x : w.first) x = rng();
+    for (auto& z : w.second) z = rng();
+  }
+  return l;
+}
+
+// Product written into a target string, with its phase.
+void BM_ProductWithPhase(benchmark::State& state) {
+  const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
+  CmpntList target = CmpntList::new_like(src);
+  target.resize(1);
+  std::size_t i = 0;
+  unsigned acc = 0;
+  for (auto _ : state) {
+    acc += target.cmpnt_mul_unchecked(0, src, i % kStrings, src, (i * 7 + 3) % kStrings);
+    ++i;
+  }
+  benchmark::DoNotOptimize(acc);
+  benchmark::DoNotOptimize(target);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// In-place product with phase.
+void BM_InPlaceProductWithPhase(benchmark::State& state) {
+  CmpntList list = random_list(static_cast<std::size_t>(state.range(0)));
+  const CmpntList rhs = list;
+  std::size_t i = 0;
+  unsigned acc = 0;
+  for (auto _ : state) {
+    acc += *list.cmpnt_imul(i % kStrings, rhs, (i * 7 + 3) % kStrings);
+    ++i;
+  }
+  benchmark::DoNotOptimize(acc);
+  benchmark::DoNotOptimize(list);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Commutes(benchmark::State& state) {
+  const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
+  std::size_t i = 0;
+  unsigned acc = 0;
+  for (auto _ : state) {
+    acc += src.cmpnt_commutes_with(i % kStrings, src, (i * 7 + 3) % kStrings);
+    ++i;
+  }
+  benchmark::DoNotOptimize(acc);
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProductWithPhase)->Arg(1)->Arg(2)->Arg(16);
+BENCHMARK(BM_InPlaceProductWithPhase)->Arg(1)->Arg(2)->Arg(16);
+BENCHMARK(BM_Commutes)->Arg(1)->Arg(2)->Arg(16);
