@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+#include "core/qubit/pauli/cmpnt_major/file.hpp"
 #include "core/qubit/pauli/cmpnt_major/file_codec.hpp"
 
 using namespace tolvane;
@@ -166,4 +171,239 @@ TEST(FileCodec, FileWriterReportsBufferedFailuresAtClose) {
   auto uncreatable = FileWriter::create("/nonexistent-dir/none.bin");
   ASSERT_FALSE(uncreatable.ok());
   EXPECT_EQ(uncreatable.error().kind, FileError::Kind::Open);
+}
+
+namespace {
+
+CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
+  CmpntList list(std::move(qubits));
+  list.resize(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t k = 0;
+    const std::string& t = texts[i];
+    while (k < t.size()) {
+      if (t[k] == ' ') {
+        ++k;
+        continue;
+      }
+      const char letter = t[k++];
+      std::size_t pos = 0;
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9') pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
+      const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
+      EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
+    }
+  }
+  return list;
+}
+
+Bytes encode(const CmpntList& list) {
+  BytesSink sink;
+  EXPECT_TRUE(serialize_cmpnt_list(list, sink).ok());
+  return sink.take();
+}
+
+Result<CmpntList, FileError> decode(const Bytes& bytes) {
+  BytesSource src(bytes);
+  return deserialize_cmpnt_list(src);
+}
+
+// A random list on the register, with letters spread over every word.
+CmpntList random_list(Qubits qubits, std::size_t n, std::mt19937_64& rng) {
+  CmpntList list(std::move(qubits));
+  list.resize(n);
+  for (std::size_t i = 0; i < n && list.n_qubit() > 0; ++i)
+    for (int k = 0; k < 4; ++k) list.set_pauli(i, rng() % list.n_qubit(), static_cast<std::uint8_t>(rng() % 4));
+  return list;
+}
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("tolvane_h9_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+}  // namespace
+
+TEST(PauliFile, KnownLayouts) {
+  EXPECT_EQ(encode(make_list(Qubits(Qubits::Count{3}), {"X0 Z2", "Y1"})),
+            (Bytes{0x02, 0x01, 0x02, 0x01, 0x02, 0x03, 0x02, 0x04, 0x02, 0x01, 0x02, 0x03, 0x00, 0x03}));
+  EXPECT_EQ(encode(make_list(Qubits(Qubits::Count{0}), {})), Bytes(10, 0x00));
+  const Bytes range = encode(make_list(Qubits(Qubits::Range{5, 2}), {}));
+  EXPECT_EQ(Bytes(range.end() - 3, range.end()), (Bytes{0x01, 0x05, 0x02}));
+  const Bytes inds = encode(make_list(Qubits(Qubits::Inds{{3, 1}}), {}));
+  EXPECT_EQ(Bytes(inds.end() - 4, inds.end()), (Bytes{0x02, 0x02, 0x03, 0x01}));
+  // Position 63 alone is the 8-byte form.
+  const Bytes high = encode(make_list(Qubits(Qubits::Count{64}), {"X63"}));
+  EXPECT_EQ(Bytes(high.begin(), high.begin() + 10), (Bytes{0x01, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80}));
+}
+
+// Every register kind, widths across word boundaries, in memory and through a
+// file; trailing bytes are ignored.
+TEST(PauliFile, RoundTripsKeepTheListAndItsRegisterVariant) {
+  std::mt19937_64 rng(5);
+  const Qubits registers[] = {
+      Qubits(Qubits::Count{0}),         Qubits(Qubits::Count{1}),
+      Qubits(Qubits::Count{64}),        Qubits(Qubits::Count{130}),
+      Qubits(Qubits::Range{0, 3}),      Qubits(Qubits::Range{~std::uint64_t{0} - 69, 70}),
+      Qubits(Qubits::Range{7, 0}),      Qubits(Qubits::Inds{{}}),
+      Qubits(Qubits::Inds{{0, 1, 2}}),  Qubits(Qubits::Inds{{9, 2, 70000, ~std::uint64_t{0}}}),
+  };
+  for (const Qubits& q : registers) {
+    for (std::size_t n : {0, 1, 17}) {
+      const CmpntList list = random_list(q, n, rng);
+      Bytes bytes = encode(list);
+      auto back = decode(bytes);
+      ASSERT_TRUE(back.ok()) << back.error().message;
+      EXPECT_EQ(*back, list);
+      EXPECT_EQ(back->qubits().index(), q.index());
+      bytes.push_back(0xFF);
+      bytes.push_back(0x07);
+      auto with_tail = decode(bytes);
+      ASSERT_TRUE(with_tail.ok());
+      EXPECT_EQ(*with_tail, list);
+    }
+  }
+
+  const CmpntList list = random_list(Qubits(Qubits::Inds{{4, 8, 1}}), 1000, rng);
+  const std::string path = temp_path("roundtrip.bin");
+  ASSERT_TRUE(save_to_file(list, path).ok());
+  auto loaded = load_from_file(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  EXPECT_EQ(*loaded, list);
+  std::filesystem::remove(path);
+  auto missing = load_from_file(path);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, FileError::Kind::Open);
+  auto full = save_to_file(list, "/dev/full");
+  if (std::filesystem::exists("/dev/full")) {
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error().message, "IO write error.");
+  }
+}
+
+TEST(PauliFile, EveryCutOfAValidFileIsAReadError) {
+  std::mt19937_64 rng(6);
+  for (const Qubits& q : {Qubits(Qubits::Count{70}), Qubits(Qubits::Range{300, 70}),
+                          Qubits(Qubits::Inds{std::vector<std::uint64_t>(70)})}) {
+    Qubits reg = q;
+    if (reg.index() == 2) {
+      std::vector<std::uint64_t> labels(70);
+      for (std::size_t i = 0; i < 70; ++i) labels[i] = 1000 * i;
+      reg = Qubits(Qubits::Inds{labels});
+    }
+    const Bytes bytes = encode(random_list(reg, 3, rng));
+    for (std::size_t len = 0; len < bytes.size(); ++len) {
+      auto r = decode(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(len)));
+      ASSERT_FALSE(r.ok()) << len;
+      EXPECT_EQ(r.error(), FileError::read()) << len;
+    }
+  }
+}
+
+// Hand-made files that break one rule each.
+TEST(PauliFile, CorruptFilesAreRefused) {
+  using K = FileError::Kind;
+  // Builds a file from a table description per part and a register tail.
+  const auto part = [](Bytes words, std::uint8_t n_word, std::uint8_t n_row, std::uint8_t n_bit) {
+    Bytes b;
+    b.push_back(static_cast<std::uint8_t>(words.size()));
+    for (std::uint8_t w : words) b.push_back(w);
+    for (std::uint8_t f : {n_word, n_row, n_bit}) b.push_back(f);
+    return b;
+  };
+  const auto file = [](const Bytes& x, const Bytes& z, const Bytes& reg) {
+    Bytes b = x;
+    b.insert(b.end(), z.begin(), z.end());
+    b.insert(b.end(), reg.begin(), reg.end());
+    return b;
+  };
+  const Bytes ok_x = part({1, 2}, 1, 2, 3), ok_z = part({4, 2}, 1, 2, 3), ok_reg = {0, 3};
+  ASSERT_TRUE(decode(file(ok_x, ok_z, ok_reg)).ok());
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+    K kind;
+    const char* text;
+  } cases[] = {
+      {"variant 3", file(ok_x, ok_z, {3, 3}), K::InvalidValue, "Invalid value 3, expected variant index 0 <= i < 3."},
+      {"variant 250", file(ok_x, ok_z, {250}), K::InvalidValue, "250"},
+      {"variant in 8 bytes", file(ok_x, ok_z, {0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 3}), K::IntegerWidth, "32 bits"},
+      {"128-bit word", Bytes{1, 0xFE}, K::IntegerWidth, "128-bit"},
+      {"reserved marker", Bytes{0xFF}, K::IntegerWidth, "255"},
+      {"word count above rows", file(part({1, 2, 0}, 1, 2, 3), ok_z, ok_reg), K::BadList, "holds 3 words"},
+      {"word count below rows", file(part({1}, 1, 2, 3), ok_z, ok_reg), K::BadList, "holds 1 words"},
+      {"words per row for the bits", file(part({1, 0, 2, 0}, 2, 2, 3), part({4, 0, 2, 0}, 2, 2, 3), ok_reg),
+       K::BadList, "need 1 words"},
+      {"zero words for bits", file(part({}, 0, 2, 3), part({}, 0, 2, 3), ok_reg), K::BadList, "need 1 words"},
+      {"stray tail bit in X", file(part({1, 8}, 1, 2, 3), ok_z, ok_reg), K::BadList, "row 1 has a bit set"},
+      {"stray tail bit in Z", file(ok_x, part({0x84, 2}, 1, 2, 3), ok_reg), K::BadList, "row 0 has a bit set"},
+      {"row counts differ", file(ok_x, part({4}, 1, 1, 3), ok_reg), K::BadList, "differ in shape"},
+      {"bit counts differ", file(ok_x, part({4, 2}, 1, 2, 4), ok_reg), K::BadList, "differ in shape"},
+      {"register too short", file(ok_x, ok_z, {0, 2}), K::BadList, "register of 2 qubits"},
+      {"range too long", file(ok_x, ok_z, {1, 0, 4}), K::BadList, "register of 4 qubits"},
+      {"inds too short", file(ok_x, ok_z, {2, 2, 5, 6}), K::BadList, "register of 2 qubits"},
+      {"range wraps", file(ok_x, ok_z, {1, 0xFD, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3}), K::BadList,
+       "passes the largest"},
+      {"repeated label", file(ok_x, ok_z, {2, 3, 7, 1, 7}), K::BadList, "label 7 appears more than once"},
+      {"rows times words overflow",
+       Bytes{0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80}, K::BadList, "holds 0 words"},
+      {"huge word count", Bytes{0xFD, 0, 0, 0, 0, 0, 0, 0, 0x10, 1, 2, 3}, K::Read, "IO read error."},
+      {"huge label count", file(ok_x, ok_z, {2, 0xFD, 0, 0, 0, 0, 0, 0, 1, 0, 5}), K::Read, "IO read error."},
+  };
+  for (const auto& c : cases) {
+    auto r = decode(c.bytes);
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error().kind, c.kind) << c.what << ": " << r.error().message;
+    EXPECT_NE(r.error().message.find(c.text), std::string::npos) << c.what << ": " << r.error().message;
+  }
+  // The edge of the label range is accepted: the last label is 2^64 - 1.
+  EXPECT_TRUE(decode(file(ok_x, ok_z, {1, 0xFD, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3})).ok());
+}
+
+// Mutated valid files: never a crash, and whatever loads is a list that
+// writes and loads back to itself.
+TEST(PauliFile, MutatedFilesNeverCrash) {
+  std::mt19937_64 rng(2027);
+  std::vector<Bytes> seeds;
+  for (const Qubits& q : {Qubits(Qubits::Count{3}), Qubits(Qubits::Count{70}), Qubits(Qubits::Range{9, 65}),
+                          Qubits(Qubits::Inds{{5, 1, 9}})})
+    for (std::size_t n : {0, 1, 4}) seeds.push_back(encode(random_list(q, n, rng)));
+  const std::uint8_t specials[] = {0, 1, 2, 3, 63, 64, 65, 250, 251, 252, 253, 254, 255};
+  std::size_t n_loaded = 0;
+  for (int round = 0; round < 60000; ++round) {
+    Bytes b = seeds[rng() % seeds.size()];
+    for (int m = static_cast<int>(rng() % 4) + 1; m > 0; --m) {
+      const std::size_t at = b.empty() ? 0 : rng() % b.size();
+      switch (rng() % 6) {
+        case 0:
+          if (!b.empty()) b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+          break;
+        case 1:
+          if (!b.empty()) b[at] = specials[rng() % std::size(specials)];
+          break;
+        case 2:
+          b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), specials[rng() % std::size(specials)]);
+          break;
+        case 3:
+          if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        case 4:
+          b.resize(at);
+          break;
+        default:
+          if (!b.empty()) b[at] = static_cast<std::uint8_t>(rng());
+          break;
+      }
+    }
+    auto r = decode(b);
+    if (!r.ok()) continue;
+    ++n_loaded;
+    const CmpntList& list = *r;
+    ASSERT_EQ(list.x_part().n_bit(), list.qubits().len());
+    ASSERT_EQ(list.z_part().n_row(), list.len());
+    auto again = decode(encode(list));
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(*again, list);
+  }
+  EXPECT_GT(n_loaded, 100u);
 }
