@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/container/array2d.hpp"
+#include "core/container/cmpnt_words.hpp"
+#include "core/container/index_error.hpp"
+#include "core/container/table.hpp"
+#include "core/container/two_bit_vec.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane {
+
+// A set of bit positions; its iteration order carries no meaning.
+using IndexSet = std::unordered_set<std::uint64_t>;
+
+// The lowest n_bit bits of `word` in reverse order (bit k of the result is
+// bit n_bit - 1 - k of the input); higher input bits are ignored and higher
+// result bits are 0. n_bit must lie in 1..=64.
+inline std::uint64_t reverse_bits(std::uint64_t word, std::size_t n_bit) {
+  check(n_bit >= 1 && n_bit <= 64, [&] {
+    return "reverse_bits: the bit count " + std::to_string(n_bit) + " is outside the range 1 to 64";
+  });
+  word = __builtin_bswap64(word);
+  word = ((word >> 4) & 0x0f0f0f0f0f0f0f0fULL) | ((word & 0x0f0f0f0f0f0f0f0fULL) << 4);
+  word = ((word >> 2) & 0x3333333333333333ULL) | ((word & 0x3333333333333333ULL) << 2);
+  word = ((word >> 1) & 0x5555555555555555ULL) | ((word & 0x5555555555555555ULL) << 1);
+  return word >> (64 - n_bit);
+}
+
+// A Table read as one row of n_bit bits per component: bit j of row i is bit
+// j % 64 of word j / 64 of the row. Bits at and past n_bit are always 0, so
+// rows are compared, hashed and copied a whole word at a time.
+class BitMatrix {
+ public:
+  BitMatrix() = default;
+  static BitMatrix zeros(std::size_t n_row, std::size_t n_bit) {
+    BitMatrix m;
+    m.table_ = Table::zeros(n_row, words_for_bits(n_bit));
+    m.n_bit_ = n_bit;
+    return m;
+  }
+  static BitMatrix zeros_square(std::size_t n) { return zeros(n, n); }
+  // A matrix from its stored fields; none when they break the layout (word
+  // count per row, or a set bit at or past n_bit).
+  static std::optional<BitMatrix> from_parts(Table table, std::size_t n_bit);
+
+  const Table& table() const noexcept { return table_; }
+  std::size_t n_row() const noexcept { return table_.n_row(); }
+  std::size_t n_word() const noexcept { return table_.n_word(); }
+  std::size_t n_bit() const noexcept { return n_bit_; }
+
+  std::span<const std::uint64_t> row(std::size_t i) const { return table_.row_range(i); }
+  std::span<std::uint64_t> row_mut(std::size_t i) { return table_.row_range_mut(i); }
+
+  // r rows: new rows are zero, rows from r on are dropped.
+  void resize(std::size_t r) { table_.resize_rows(r); }
+  // n bits per row, every row keeping its bits below min(old, new).
+  void resize_bits(std::size_t n);
+
+  // Bit `bit` of row `row`; OutOfBounds(bit, n_bit, Bit) past the bit count.
+  // The row index must be valid (it aborts otherwise).
+  Result<bool, OutOfBounds> get_bit(std::size_t row, std::size_t bit) const {
+    const auto r = table_.row_range(row);
+    if (bit >= n_bit_) return err(OutOfBounds{bit, n_bit_, IndexKind::Bit});
+    return static_cast<bool>((r[bit / 64] >> (bit % 64)) & 1);
+  }
+  // The form without a bit-count check, for callers that bound the bit
+  // themselves; a bit past the row's words still aborts.
+  bool row_bit(std::size_t row, std::size_t bit) const {
+    const auto r = table_.row_range(row);
+    check(bit / 64 < r.size(), "bit index past the end of the row");
+    return (r[bit / 64] >> (bit % 64)) & 1;
+  }
+  // Row checked before bit; nothing changes on an error.
+  Status<OutOfBounds> set_bit(std::size_t row, std::size_t bit, bool value) {
+    if (row >= n_row()) return err(OutOfBounds{row, n_row(), IndexKind::Row});
+    if (bit >= n_bit_) return err(OutOfBounds{bit, n_bit_, IndexKind::Bit});
+    std::uint64_t& w = table_.row_range_mut(row)[bit / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    w = value ? (w | mask) : (w & ~mask);
+    return {};
+  }
+
+  // The positions of the set bits of the row.
+  IndexSet row_set_bits(std::size_t row) const;
+  // Bits start..end-1 of the row, in order; the range must lie in 0..n_bit.
+  std::vector<bool> row_bools(std::size_t row, std::size_t start, std::size_t end) const;
+  // Clears the row and sets bit k for every true flag k. The row is checked
+  // first, then the list's length against n_bit (reporting its last
+  // position); nothing changes on an error.
+  Status<OutOfBounds> set_row_from_bools(std::size_t row, std::vector<bool> flags);
+  // Clears the row and sets every listed bit. The row is checked first, then
+  // the largest index against n_bit; nothing changes on an error.
+  Status<OutOfBounds> set_row_from_set(std::size_t row, IndexSet indices);
+  // "[1, 0, 1]": the row's bits as digits; "[]" for rows of no bits.
+  std::string row_to_string(std::size_t row) const;
+  // n_row x n_bit bytes, 1 where the bit is set.
+  Array2D<std::uint8_t> to_array() const;
+
+  // The component-row operations: a matrix of one row per component is
+  // itself a component list.
+  std::size_t len() const noexcept { return n_row(); }
+  CmpntWords cmpnt_words(std::size_t i) const { return CmpntWords(row(i)); }
+  CmpntWordsMut cmpnt_words_mut(std::size_t i) { return CmpntWordsMut(row_mut(i)); }
+  void swap_remove(std::size_t i) { table_.swap_remove_row(i); }
+  // Copies row j of src over row i, as many words as the shorter row holds;
+  // src may be this matrix.
+  void cmpnt_copy(std::size_t i, const BitMatrix& src, std::size_t j);
+  bool cmpnt_eq(std::size_t i, const BitMatrix& other, std::size_t j) const {
+    return CmpntWords::eq(cmpnt_words(i), other.cmpnt_words(j));
+  }
+  void cmpnt_clear(std::size_t i) { table_.clear_row(i); }
+  // Exchanges rows a and b; nothing happens when a == b or either is past
+  // the rows.
+  void cmpnt_swap(std::size_t a, std::size_t b);
+  std::string cmpnt_to_string(std::size_t i) const { return row_to_string(i); }
+
+  friend bool operator==(const BitMatrix&, const BitMatrix&) = default;
+
+ private:
+  // Clears the bits at and past bit `n % 64` of the last word of every row.
+  void mask_row_tails(std::size_t n);
+
+  Table table_;
+  std::size_t n_bit_ = 0;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,38 @@
+#include "core/container/table.hpp"
+
+#include <cstring>
+
+namespace tolvane {
+
+void Table::swap_remove_row(std::size_t i) {
+  if (n_row_ == 0) return;
+  check(i < n_row_, "table row index out of range");
+  const std::size_t last = n_row_ - 1;
+  if (i != last && n_word_ != 0)
+    std::memcpy(words_.data() + i * n_word_, words_.data() + last * n_word_, n_word_ * sizeof(std::uint64_t));
+  n_row_ = last;
+  words_.resize(n_row_ * n_word_);
+}
+
+void Table::set_n_word(std::size_t m) {
+  if (m == n_word_) return;
+  if (m > n_word_) {
+    words_.resize(checked_size_mul(m, n_row_, "table size overflows"), 0);
+    std::uint64_t* const base = words_.data();
+    // Last row first: a row's new place never overlaps a row not yet moved.
+    for (std::size_t r = n_row_; r-- > 0;) {
+      std::uint64_t* const dst = base + r * m;
+      if (n_word_ != 0) std::memmove(dst, base + r * n_word_, n_word_ * sizeof(std::uint64_t));
+      std::memset(dst + n_word_, 0, (m - n_word_) * sizeof(std::uint64_t));
+    }
+  } else {
+    std::uint64_t* const base = words_.data();
+    if (m != 0)
+      for (std::size_t r = 0; r < n_row_; ++r)
+        std::memmove(base + r * m, base + r * n_word_, m * sizeof(std::uint64_t));
+    words_.resize(m * n_row_);
+  }
+  n_word_ = m;
+}
+
+}  // namespace tolvane

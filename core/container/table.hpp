@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/utils/abort.hpp"
+
+namespace tolvane {
+
+// a * b, refusing (aborting the call) a product that does not fit a size_t.
+inline std::size_t checked_size_mul(std::size_t a, std::size_t b, const char* what) {
+  std::size_t r = 0;
+  check(!__builtin_mul_overflow(a, b, &r), what);
+  return r;
+}
+
+// Row-major storage of 64-bit words: n_row rows of n_word words each, rows
+// contiguous and in order. `words().size() == n_word() * n_row()` always.
+class Table {
+ public:
+  Table() = default;
+  // A table of no rows, `n_word` words per row.
+  explicit Table(std::size_t n_word) : n_word_(n_word) {}
+  static Table zeros(std::size_t n_row, std::size_t n_word) {
+    Table t(n_word);
+    t.words_.assign(checked_size_mul(n_row, n_word, "table size overflows"), 0);
+    t.n_row_ = n_row;
+    return t;
+  }
+  // A table from its stored fields; none when the word count does not match.
+  static std::optional<Table> from_parts(std::vector<std::uint64_t> words, std::size_t n_word,
+                                         std::size_t n_row) {
+    std::size_t len = 0;
+    if (__builtin_mul_overflow(n_word, n_row, &len) || len != words.size()) return std::nullopt;
+    Table t(n_word);
+    t.words_ = std::move(words);
+    t.n_row_ = n_row;
+    return t;
+  }
+
+  const std::vector<std::uint64_t>& words() const noexcept { return words_; }
+  std::size_t n_word() const noexcept { return n_word_; }
+  std::size_t n_row() const noexcept { return n_row_; }
+
+  std::span<const std::uint64_t> row_range(std::size_t i) const {
+    check(i < n_row_, "table row index out of range");
+    return {words_.data() + i * n_word_, n_word_};
+  }
+  std::span<std::uint64_t> row_range_mut(std::size_t i) {
+    check(i < n_row_, "table row index out of range");
+    return {words_.data() + i * n_word_, n_word_};
+  }
+
+  void clear_row(std::size_t i) {
+    for (std::uint64_t& w : row_range_mut(i)) w = 0;
+  }
+
+  // Moves the last row over row i and drops the last row. An empty table
+  // stays empty.
+  void swap_remove_row(std::size_t i);
+
+  // n_row rows; new rows are zero.
+  void resize_rows(std::size_t n_row) {
+    words_.resize(checked_size_mul(n_row, n_word_, "table size overflows"), 0);
+    n_row_ = n_row;
+  }
+
+  // Changes the stride in place: each row keeps its first min(old, new)
+  // words; every other word of the new rows is zero.
+  void set_n_word(std::size_t m);
+
+  friend bool operator==(const Table&, const Table&) = default;
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::size_t n_word_ = 0;
+  std::size_t n_row_ = 0;
+};
+
+}  // namespace tolvane
