@@ -94,9 +94,12 @@ Qubits Qubits::from_hilbert_space_dim(std::uint64_t dim) noexcept {
 
 std::size_t Qubits::len() const noexcept {
   switch (v_.index()) {
-    case 0: return std::get<Count>(v_).n;
-    case 1: return std::get<Range>(v_).n;
-    default: return std::get<Inds>(v_).labels.size();
+    case 0:
+      return std::get<Count>(v_).n;
+    case 1:
+      return std::get<Range>(v_).n;
+    default:
+      return std::get<Inds>(v_).labels.size();
   }
 }
 
@@ -108,9 +111,12 @@ Result<std::uint64_t, OutOfBounds> Qubits::get(std::size_t i) const {
 std::uint64_t Qubits::label(std::size_t i) const {
   check(i < len(), "qubit position past the register");
   switch (v_.index()) {
-    case 0: return i;
-    case 1: return std::get<Range>(v_).offset + i;
-    default: return std::get<Inds>(v_).labels[i];
+    case 0:
+      return i;
+    case 1:
+      return std::get<Range>(v_).offset + i;
+    default:
+      return std::get<Inds>(v_).labels[i];
   }
 }
 
@@ -118,8 +124,12 @@ bool Qubits::max_label(std::uint64_t& out) const noexcept {
   const std::size_t n = len();
   if (n == 0) return false;
   switch (v_.index()) {
-    case 0: out = n - 1; break;
-    case 1: out = std::get<Range>(v_).offset + (n - 1); break;
+    case 0:
+      out = n - 1;
+      break;
+    case 1:
+      out = std::get<Range>(v_).offset + (n - 1);
+      break;
     default: {
       const auto& l = std::get<Inds>(v_).labels;
       out = *std::max_element(l.begin(), l.end());

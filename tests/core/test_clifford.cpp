@@ -101,7 +101,8 @@ TEST(Clifford, MatchesDenseConjugation) {
   for (const auto& g : singles) circuits.push_back({g});
   for (int k = 0; k < 30; ++k) {
     CliffordGateList c;
-    for (int m = 0, len = static_cast<int>(rng() % 6); m <= len; ++m) c.push_back(singles[rng() % singles.size()]);
+    for (int m = 0, len = static_cast<int>(rng() % 6); m <= len; ++m)
+      c.push_back(singles[rng() % singles.size()]);
     circuits.push_back(c);
   }
   for (const CliffordGateList& gates : circuits) {
@@ -114,7 +115,8 @@ TEST(Clifford, MatchesDenseConjugation) {
     for (std::size_t i = 0; i < all.len(); ++i) {
       const dense::Mat want = u * dense::pauli(all, i) * dense::dagger(u);
       const dense::C s = signs.get(i).neg ? -1.0 : 1.0;
-      EXPECT_EQ(s * dense::pauli(l, i), want) << all.cmpnt_to_string(i) << " by " << fmt_clifford_gates(gates);
+      EXPECT_EQ(s * dense::pauli(l, i), want)
+          << all.cmpnt_to_string(i) << " by " << fmt_clifford_gates(gates);
     }
   }
 }

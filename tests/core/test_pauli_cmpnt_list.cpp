@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "core/qubit/traits.hpp"
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
@@ -148,18 +149,16 @@ TEST(PauliCmpntList, StandardizeAndRelabel) {
     std::string want;
   };
   const Case cases[] = {
-      {Qubits::Inds{{7, 2}}, {{1, 0}}, 8, "X7"},
-      {Qubits::Range{1, 2}, {{2, 3}}, 3, "Y1 Z2"},
-      {Qubits::Count{3}, {{1, 0, 3}}, 2, "X0"},
-      {Qubits::Count{3}, {{1, 0, 3}}, 5, "X0 Z2"},
-      {Qubits::Count{3}, {{1, 0, 3}}, 3, "X0 Z2"},
-      {Qubits::Inds{{5, 0}}, {{1, 3}, {0, 2}}, 6, "Z0 X5, Y0"},
+      {Qubits::Inds{{7, 2}}, {{1, 0}}, 8, "X7"},   {Qubits::Range{1, 2}, {{2, 3}}, 3, "Y1 Z2"},
+      {Qubits::Count{3}, {{1, 0, 3}}, 2, "X0"},    {Qubits::Count{3}, {{1, 0, 3}}, 5, "X0 Z2"},
+      {Qubits::Count{3}, {{1, 0, 3}}, 3, "X0 Z2"}, {Qubits::Inds{{5, 0}}, {{1, 3}, {0, 2}}, 6, "Z0 X5, Y0"},
       {Qubits::Count{70}, {{}}, 64, ""},
   };
   for (const Case& c : cases) {
     CmpntList l(c.from);
     l.resize(c.strings.size());
-    for (std::size_t i = 0; i < c.strings.size(); ++i) ASSERT_TRUE(l.cmpnt_set_from_list(i, c.strings[i]).ok());
+    for (std::size_t i = 0; i < c.strings.size(); ++i)
+      ASSERT_TRUE(l.cmpnt_set_from_list(i, c.strings[i]).ok());
     const CmpntList before = l;
     auto r = l.standardized(c.n_qubit);
     ASSERT_TRUE(r.ok());
@@ -211,6 +210,7 @@ TEST(PauliCmpntList, ComponentOperations) {
   b.cmpnt_clear(0);
   EXPECT_EQ(b.fmt(), ", Z1");
   static_assert(CmpntArrayMut<CmpntList>);
+  static_assert(QubitBased<CmpntList>);
 }
 
 TEST(PauliCmpntList, FromPartsChecksConsistency) {

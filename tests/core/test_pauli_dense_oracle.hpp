@@ -36,10 +36,14 @@ inline C i_pow(int k) {
 // One-qubit letter entries <r|sigma|c>.
 inline C letter_entry(std::uint8_t code, int r, int c) {
   switch (code) {
-    case 1: return r != c ? C(1) : C(0);
-    case 2: return r != c ? (r == 1 ? C(0, 1) : C(0, -1)) : C(0);
-    case 3: return r == c ? (r == 0 ? C(1) : C(-1)) : C(0);
-    default: return r == c ? C(1) : C(0);
+    case 1:
+      return r != c ? C(1) : C(0);
+    case 2:
+      return r != c ? (r == 1 ? C(0, 1) : C(0, -1)) : C(0);
+    case 3:
+      return r == c ? (r == 0 ? C(1) : C(-1)) : C(0);
+    default:
+      return r == c ? C(1) : C(0);
   }
 }
 
@@ -90,8 +94,12 @@ inline Mat gate(const tolvane::CliffordGateOp& g, std::size_t n) {
         m.at(c & ~(std::size_t{1} << g.a), c) += h;
         m.at(c | (std::size_t{1} << g.a), c) += bit_a ? -h : h;
         break;
-      case tolvane::CliffordGate::S: m.at(c, c) = bit_a ? C(0, 1) : C(1); break;
-      case tolvane::CliffordGate::CX: m.at(bit_a ? c ^ (std::size_t{1} << g.b) : c, c) = 1; break;
+      case tolvane::CliffordGate::S:
+        m.at(c, c) = bit_a ? C(0, 1) : C(1);
+        break;
+      case tolvane::CliffordGate::CX:
+        m.at(bit_a ? c ^ (std::size_t{1} << g.b) : c, c) = 1;
+        break;
     }
   }
   return m;

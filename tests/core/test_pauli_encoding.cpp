@@ -95,23 +95,27 @@ TEST(PauliEncoding, RandomRowsMatchLetterReference) {
       const auto [want, phase] = reference_mul(a, b);
       const auto [rev, rev_phase] = reference_mul(b, a);
       EXPECT_EQ(pauli_product_phase_rows(a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word), phase);
-      EXPECT_EQ(pauli_commute_rows(a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word), phase == rev_phase);
+      EXPECT_EQ(pauli_commute_rows(a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word),
+                phase == rev_phase);
 
       Rows t(n_word);
-      EXPECT_EQ(pauli_mul_rows(t.x.data(), t.z.data(), a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word),
-                phase);
+      EXPECT_EQ(
+          pauli_mul_rows(t.x.data(), t.z.data(), a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word),
+          phase);
       EXPECT_EQ(t.x, want.x);
       EXPECT_EQ(t.z, want.z);
 
       // Target aliasing the left, then the right operand.
       Rows l = a;
-      EXPECT_EQ(pauli_mul_rows(l.x.data(), l.z.data(), l.x.data(), l.z.data(), b.x.data(), b.z.data(), n_word),
-                phase);
+      EXPECT_EQ(
+          pauli_mul_rows(l.x.data(), l.z.data(), l.x.data(), l.z.data(), b.x.data(), b.z.data(), n_word),
+          phase);
       EXPECT_EQ(l.x, want.x);
       EXPECT_EQ(l.z, want.z);
       Rows r = b;
-      EXPECT_EQ(pauli_mul_rows(r.x.data(), r.z.data(), a.x.data(), a.z.data(), r.x.data(), r.z.data(), n_word),
-                phase);
+      EXPECT_EQ(
+          pauli_mul_rows(r.x.data(), r.z.data(), a.x.data(), a.z.data(), r.x.data(), r.z.data(), n_word),
+          phase);
       EXPECT_EQ(r.x, want.x);
       EXPECT_EQ(r.z, want.z);
     }
@@ -122,7 +126,8 @@ TEST(PauliEncoding, SquareOfAStringIsIdentityWithPhaseZero) {
   std::mt19937_64 rng(81);
   for (std::size_t n_word : {1u, 5u}) {
     Rows a = random_rows(rng, n_word);
-    EXPECT_EQ(pauli_mul_rows(a.x.data(), a.z.data(), a.x.data(), a.z.data(), a.x.data(), a.z.data(), n_word), 0);
+    EXPECT_EQ(pauli_mul_rows(a.x.data(), a.z.data(), a.x.data(), a.z.data(), a.x.data(), a.z.data(), n_word),
+              0);
     for (std::size_t w = 0; w < n_word; ++w) EXPECT_EQ(a.x[w] | a.z[w], 0u);
   }
 }

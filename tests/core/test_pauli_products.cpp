@@ -38,7 +38,10 @@ TEST(PauliProducts, EdgeCases) {
     std::uint8_t phase;
   };
   const Case cases[] = {
-      {{1}, {2}, {3}, 1}, {{2}, {1}, {3}, 3}, {{1}, {1}, {0}, 0}, {{1, 3}, {3, 3}, {2, 0}, 3},
+      {{1}, {2}, {3}, 1},
+      {{2}, {1}, {3}, 3},
+      {{1}, {1}, {0}, 0},
+      {{1, 3}, {3, 3}, {2, 0}, 3},
   };
   for (const Case& c : cases) {
     const CmpntList a = list_of(c.a.size(), {c.a}), b = list_of(c.b.size(), {c.b});
@@ -65,7 +68,8 @@ TEST(PauliProducts, MatchDenseMatrices) {
       const std::uint8_t k = *t.cmpnt_mul(0, all, i, all, j);
       ASSERT_LT(k, 4);
       const dense::Mat want = mats[i] * mats[j];
-      ASSERT_EQ(dense::i_pow(k) * dense::pauli(t, 0), want) << all.cmpnt_to_string(i) << " * " << all.cmpnt_to_string(j);
+      ASSERT_EQ(dense::i_pow(k) * dense::pauli(t, 0), want)
+          << all.cmpnt_to_string(i) << " * " << all.cmpnt_to_string(j);
       EXPECT_EQ(all.cmpnt_phase_of_mul(i, all, j), k);
       EXPECT_EQ(all.cmpnt_commutes_with(i, all, j), mats[j] * mats[i] == want);
     }

@@ -61,8 +61,8 @@ TEST(PauliSpringsText, ReadsTokens) {
 }
 
 TEST(PauliSpringsText, RefusesBadTokensAndStoresNothing) {
-  const char* bad[] = {"X65536", "X-1", "X+", "X", "x0", "XY1", "Q3", "X1a", "X+-1", "+X1", "X 1+",
-                       "X99999999999", "\u00C91", "X\u00A0"};
+  const char* bad[] = {"X65536", "X-1",  "X+",  "X",    "x0",           "XY1",     "Q3",
+                       "X1a",    "X+-1", "+X1", "X 1+", "X99999999999", "\u00C91", "X\u00A0"};
   for (const char* text : bad) {
     PauliSprings s;
     ASSERT_TRUE(pauli_springs_push_str(s, "Z4").ok());
@@ -132,7 +132,8 @@ TEST(PauliFromSprings, SetStringFromSpring) {
   auto r = set_cmpnt_from_spring(one, 0, s, 2);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), PauliParseError(OutOfBounds{1, 1, IndexKind::Mode}));
-  EXPECT_EQ(r.error().message(), "Mode index 1 is out-of-bounds for component list with 1 mode per component.");
+  EXPECT_EQ(r.error().message(),
+            "Mode index 1 is out-of-bounds for component list with 1 mode per component.");
   EXPECT_EQ(one.cmpnt_to_string(0), "Z0");
   // A spring index past the springs, or a string past the list, aborts.
   EXPECT_THROW((void)set_cmpnt_from_spring(l, 0, s, 6), Abort);
@@ -217,7 +218,9 @@ TEST(PauliDictForm, RoundTripAndErrors) {
   auto dup = from_dict({1, 1}, "X0");
   ASSERT_FALSE(dup.ok());
   EXPECT_EQ(dup.error().message(), "Qubit mode 1 appears more than once in the new basis.");
-  EXPECT_EQ(from_dict({0}, "X0 W1").error().message(), "Bad parse: \"W1\" is not a valid Pauli matrix in a sparse string.");
+  EXPECT_EQ(from_dict({0}, "X0 W1").error().message(),
+            "Bad parse: \"W1\" is not a valid Pauli matrix in a sparse string.");
   EXPECT_EQ(from_dict({0}, "(1, X0").error().message(), "Bad parse: Mismatched brackets.");
-  EXPECT_EQ(from_dict({5}, "X1").error(), PauliDictError(PauliParseError(OutOfBounds{1, 1, IndexKind::Mode})));
+  EXPECT_EQ(from_dict({5}, "X1").error(),
+            PauliDictError(PauliParseError(OutOfBounds{1, 1, IndexKind::Mode})));
 }

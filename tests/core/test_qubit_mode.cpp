@@ -58,7 +58,8 @@ TEST(Qubits, FromIndsNamesFirstRepeatInWalkOrder) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), QubitsError(QubitsError::DuplicateMode{c.label}));
   }
-  EXPECT_EQ(Qubits::from_inds({3, 3}).error().message(), "Qubit mode 3 appears more than once in the new basis.");
+  EXPECT_EQ(Qubits::from_inds({3, 3}).error().message(),
+            "Qubit mode 3 appears more than once in the new basis.");
 }
 
 TEST(Qubits, FromOffsetAndEquality) {
@@ -111,7 +112,8 @@ TEST(Qubits, GetAndLabels) {
 
 TEST(Qubits, FromHilbertSpaceDim) {
   const std::pair<std::uint64_t, std::size_t> cases[] = {
-      {0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {std::uint64_t{1} << 63, 63}, {kMax, 64},
+      {0, 0},     {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {std::uint64_t{1} << 63, 63},
+      {kMax, 64},
   };
   for (auto [dim, n] : cases) EXPECT_EQ(Qubits::from_hilbert_space_dim(dim), Qubits(Qubits::Count{n})) << dim;
 }

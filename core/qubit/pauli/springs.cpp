@@ -21,11 +21,20 @@ std::optional<PauliToken> read_token(std::string_view tok) {
   if (tok.size() < 2) return std::nullopt;
   std::uint8_t code = 0;
   switch (tok[0]) {
-    case 'I': code = PauliMatrix::I; break;
-    case 'X': code = PauliMatrix::X; break;
-    case 'Y': code = PauliMatrix::Y; break;
-    case 'Z': code = PauliMatrix::Z; break;
-    default: return std::nullopt;
+    case 'I':
+      code = PauliMatrix::I;
+      break;
+    case 'X':
+      code = PauliMatrix::X;
+      break;
+    case 'Y':
+      code = PauliMatrix::Y;
+      break;
+    case 'Z':
+      code = PauliMatrix::Z;
+      break;
+    default:
+      return std::nullopt;
   }
   std::string_view digits = tok.substr(1);
   if (digits.front() == '+') digits.remove_prefix(1);
@@ -115,7 +124,8 @@ Result<std::uint8_t, PauliParseError> set_cmpnt_from_spring(CmpntList& list, std
   return phase;
 }
 
-Result<PhasedCmpntList, PauliParseError> PhasedCmpntList::from_springs(Qubits qubits, const PauliSprings& springs) {
+Result<PhasedCmpntList, PauliParseError> PhasedCmpntList::from_springs(Qubits qubits,
+                                                                       const PauliSprings& springs) {
   PhasedCmpntList out(std::move(qubits));
   out.cmpnts.resize(springs.n_string());
   out.phases.resize(springs.n_string());

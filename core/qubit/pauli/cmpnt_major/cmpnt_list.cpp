@@ -14,10 +14,10 @@ struct LetterMap {
   std::uint8_t letter;
   bool flip;
 };
-constexpr LetterMap kHadamard[4] = {{PauliMatrix::I, false}, {PauliMatrix::Z, false},
-                                    {PauliMatrix::Y, true}, {PauliMatrix::X, false}};
-constexpr LetterMap kPhaseGate[4] = {{PauliMatrix::I, false}, {PauliMatrix::Y, false},
-                                     {PauliMatrix::X, true}, {PauliMatrix::Z, false}};
+constexpr LetterMap kHadamard[4] = {
+    {PauliMatrix::I, false}, {PauliMatrix::Z, false}, {PauliMatrix::Y, true}, {PauliMatrix::X, false}};
+constexpr LetterMap kPhaseGate[4] = {
+    {PauliMatrix::I, false}, {PauliMatrix::Y, false}, {PauliMatrix::X, true}, {PauliMatrix::Z, false}};
 
 // Conjugation of the (control, target) letter pair by CX.
 struct PairMap {
@@ -40,9 +40,12 @@ constexpr PairMap kCx[4][4] = {
 
 std::string CliffordGateOp::fmt() const {
   switch (kind) {
-    case CliffordGate::H: return "H(" + std::to_string(a) + ")";
-    case CliffordGate::S: return "S(" + std::to_string(a) + ")";
-    case CliffordGate::CX: return "CX(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+    case CliffordGate::H:
+      return "H(" + std::to_string(a) + ")";
+    case CliffordGate::S:
+      return "S(" + std::to_string(a) + ")";
+    case CliffordGate::CX:
+      return "CX(" + std::to_string(a) + ", " + std::to_string(b) + ")";
   }
   abort_call("unknown Clifford gate kind");
 }
@@ -63,10 +66,13 @@ Status<OutOfBounds> check_clifford_gates(const CliffordGateList& gates, std::siz
 // Construction and size
 
 CmpntList::CmpntList(Qubits qubits)
-    : x_part_(BitMatrix::zeros(0, qubits.len())), z_part_(BitMatrix::zeros(0, qubits.len())), qubits_(std::move(qubits)) {}
+    : x_part_(BitMatrix::zeros(0, qubits.len())),
+      z_part_(BitMatrix::zeros(0, qubits.len())),
+      qubits_(std::move(qubits)) {}
 
 Result<CmpntList, std::string> CmpntList::from_parts(BitMatrix x_part, BitMatrix z_part, Qubits qubits) {
-  if (x_part.n_row() != z_part.n_row()) return err(std::string("the X and Z parts hold different string counts"));
+  if (x_part.n_row() != z_part.n_row())
+    return err(std::string("the X and Z parts hold different string counts"));
   if (x_part.n_bit() != qubits.len() || z_part.n_bit() != qubits.len())
     return err(std::string("the bits per row differ from the register's length"));
   if (x_part.n_word() != words_for_bits(qubits.len()) || z_part.n_word() != x_part.n_word())
@@ -172,10 +178,18 @@ std::size_t CmpntList::cmpnt_count(std::size_t i, std::uint8_t code) const {
   for (std::size_t w = 0; w < n; ++w) {
     std::uint64_t m = 0;
     switch (code) {
-      case PauliMatrix::I: m = ~(x[w] | z[w]); break;
-      case PauliMatrix::Y: m = x[w] & z[w]; break;
-      case PauliMatrix::Z: m = z[w] & ~x[w]; break;
-      default: m = x[w] & ~z[w]; break;
+      case PauliMatrix::I:
+        m = ~(x[w] | z[w]);
+        break;
+      case PauliMatrix::Y:
+        m = x[w] & z[w];
+        break;
+      case PauliMatrix::Z:
+        m = z[w] & ~x[w];
+        break;
+      default:
+        m = x[w] & ~z[w];
+        break;
     }
     count += static_cast<std::size_t>(std::popcount(m));
   }
@@ -270,7 +284,8 @@ Result<CmpntList, OutOfBounds> CmpntList::standardized(std::size_t n_qubit) cons
     std::uint64_t* ox = out.xrow_mut(i);
     std::uint64_t* oz = out.zrow_mut(i);
     for (std::size_t j = 0; j < n; ++j)
-      set_pauli_bits(ox, oz, out.n_word(), static_cast<std::size_t>(labels[j]), get_pauli_bits(x, z, n_word(), j));
+      set_pauli_bits(ox, oz, out.n_word(), static_cast<std::size_t>(labels[j]),
+                     get_pauli_bits(x, z, n_word(), j));
   }
   return out;
 }
@@ -313,7 +328,8 @@ std::uint8_t CmpntList::cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs,
   return pauli_mul_rows(tx, tz, x1, z1, x2, z2, n);
 }
 
-Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_imul(std::size_t i, const CmpntList& rhs, std::size_t j) {
+Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_imul(std::size_t i, const CmpntList& rhs,
+                                                            std::size_t j) {
   TOLVANE_TRY(same_qubits(*this, rhs));
   return cmpnt_mul_unchecked(i, *this, i, rhs, j);
 }
@@ -377,7 +393,8 @@ std::pair<CmpntList, CmpntList> centralizer_and_remainder(const CmpntList& list)
   return out;
 }
 
-std::pair<std::uint64_t, std::uint8_t> CmpntList::apply_to_basis_word(std::size_t i, std::uint64_t state) const {
+std::pair<std::uint64_t, std::uint8_t> CmpntList::apply_to_basis_word(std::size_t i,
+                                                                      std::uint64_t state) const {
   check(i < len(), "Pauli string index past the list");
   if (n_word() == 0) return {state, 0};
   const std::uint64_t x = xrow(i)[0];
@@ -410,7 +427,8 @@ bool CmpntList::conj_checked(std::size_t i, const CliffordGateList& gates) {
         sign ^= m.flip;
         break;
       }
-      default: abort_call("unknown Clifford gate kind");
+      default:
+        abort_call("unknown Clifford gate kind");
     }
   }
   return sign;

@@ -39,7 +39,9 @@ struct CliffordGateOp {
 
   static CliffordGateOp h(std::size_t q) { return {CliffordGate::H, q, 0}; }
   static CliffordGateOp s(std::size_t q) { return {CliffordGate::S, q, 0}; }
-  static CliffordGateOp cx(std::size_t control, std::size_t target) { return {CliffordGate::CX, control, target}; }
+  static CliffordGateOp cx(std::size_t control, std::size_t target) {
+    return {CliffordGate::CX, control, target};
+  }
 
   // "H(0)", "S(5)", "CX(3, 2)".
   std::string fmt() const;
@@ -136,7 +138,7 @@ class CmpntList {
   // String t becomes (string i of lhs)(string j of rhs); returns the phase.
   // Any of the lists may be this one.
   Result<std::uint8_t, DifferentQubits> cmpnt_mul(std::size_t t, const CmpntList& lhs, std::size_t i,
-                                                   const CmpntList& rhs, std::size_t j);
+                                                  const CmpntList& rhs, std::size_t j);
   // The same without the register test, for callers that made it once.
   std::uint8_t cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs, std::size_t i, const CmpntList& rhs,
                                    std::size_t j);
@@ -169,7 +171,8 @@ class CmpntList {
   friend bool operator==(const CmpntList&, const CmpntList&) = default;
 
  private:
-  CmpntList(BitMatrix x, BitMatrix z, Qubits q) : x_part_(std::move(x)), z_part_(std::move(z)), qubits_(std::move(q)) {}
+  CmpntList(BitMatrix x, BitMatrix z, Qubits q)
+      : x_part_(std::move(x)), z_part_(std::move(z)), qubits_(std::move(q)) {}
 
   const std::uint64_t* xrow(std::size_t i) const { return x_part_.row(i).data(); }
   const std::uint64_t* zrow(std::size_t i) const { return z_part_.row(i).data(); }

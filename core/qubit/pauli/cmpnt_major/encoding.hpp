@@ -21,10 +21,14 @@ struct PauliMatrix {
   // Text of a code 0 to 3 ("I" for any other value, which writes as I too).
   static std::string_view fmt(std::uint8_t code) noexcept {
     switch (code) {
-      case X: return "X";
-      case Y: return "Y";
-      case Z: return "Z";
-      default: return "I";
+      case X:
+        return "X";
+      case Y:
+        return "Y";
+      case Z:
+        return "Z";
+      default:
+        return "I";
     }
   }
 };
@@ -38,15 +42,20 @@ struct SymplecticPart {
 // The (x, z) bits of a code; codes other than 1 to 3 are the identity.
 constexpr std::pair<bool, bool> pauli_bits(std::uint8_t code) noexcept {
   switch (code) {
-    case PauliMatrix::X: return {true, false};
-    case PauliMatrix::Y: return {true, true};
-    case PauliMatrix::Z: return {false, true};
-    default: return {false, false};
+    case PauliMatrix::X:
+      return {true, false};
+    case PauliMatrix::Y:
+      return {true, true};
+    case PauliMatrix::Z:
+      return {false, true};
+    default:
+      return {false, false};
   }
 }
 
 constexpr std::uint8_t pauli_code(bool x, bool z) noexcept {
-  return static_cast<std::uint8_t>(x ? (z ? PauliMatrix::Y : PauliMatrix::X) : (z ? PauliMatrix::Z : PauliMatrix::I));
+  return static_cast<std::uint8_t>(x ? (z ? PauliMatrix::Y : PauliMatrix::X)
+                                     : (z ? PauliMatrix::Z : PauliMatrix::I));
 }
 
 // Reads the letter at position j of a row pair of `n_word` words each.
@@ -108,8 +117,8 @@ inline std::uint8_t pauli_product_phase_rows(const std::uint64_t* x1, const std:
 // Writes P1 P2 into the target rows and returns its phase. The target may be
 // either operand: each word of both operands is read before it is written.
 inline std::uint8_t pauli_mul_rows(std::uint64_t* tx, std::uint64_t* tz, const std::uint64_t* x1,
-                                   const std::uint64_t* z1, const std::uint64_t* x2,
-                                   const std::uint64_t* z2, std::size_t n) noexcept {
+                                   const std::uint64_t* z1, const std::uint64_t* x2, const std::uint64_t* z2,
+                                   std::size_t n) noexcept {
   if (n == 1) {
     const std::uint64_t a = x1[0], b = z1[0], c = x2[0], d = z2[0];
     tx[0] = a ^ c;
@@ -139,7 +148,8 @@ inline bool pauli_commute_rows(const std::uint64_t* x1, const std::uint64_t* z1,
 
 // Phase e of P|ket> = i^e |ket ^ x> on one word: each Y adds +1 on a 0 bit and
 // -1 on a 1 bit, each Z on a 1 bit adds 2. Both reduce to #Y + 2 #(z & ket).
-constexpr std::uint8_t pauli_mat_elem_phase_word(std::uint64_t x, std::uint64_t z, std::uint64_t ket) noexcept {
+constexpr std::uint8_t pauli_mat_elem_phase_word(std::uint64_t x, std::uint64_t z,
+                                                 std::uint64_t ket) noexcept {
   return static_cast<std::uint8_t>((std::popcount(x & z) + 2 * std::popcount(z & ket)) & 3);
 }
 
