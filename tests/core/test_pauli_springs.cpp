@@ -53,7 +53,7 @@ TEST(PauliSpringsText, ReadsTokens) {
   };
   for (const Case& c : cases) {
     PauliSprings s;
-    ASSERT_TRUE(pauli_springs_push_str(s, c.text).ok()) << c.text;
+    ASSERT_TRUE(s.push_str(c.text).ok()) << c.text;
     ASSERT_EQ(s.n_string(), 1u);
     EXPECT_EQ(elems(s, 0), c.want) << c.text;
     EXPECT_EQ(s.max_mode(), c.max_mode) << c.text;
@@ -65,9 +65,9 @@ TEST(PauliSpringsText, RefusesBadTokensAndStoresNothing) {
                        "X1a",    "X+-1", "+X1", "X 1+", "X99999999999", "\u00C91", "X\u00A0"};
   for (const char* text : bad) {
     PauliSprings s;
-    ASSERT_TRUE(pauli_springs_push_str(s, "Z4").ok());
+    ASSERT_TRUE(s.push_str("Z4").ok());
     const std::string full = std::string("X0 ") + text + " Y1";
-    auto r = pauli_springs_push_str(s, full);
+    auto r = s.push_str(full);
     ASSERT_FALSE(r.ok()) << full;
     // Earlier springs and max_mode untouched.
     EXPECT_EQ(s.n_string(), 1u);
@@ -75,9 +75,9 @@ TEST(PauliSpringsText, RefusesBadTokensAndStoresNothing) {
     EXPECT_EQ(s.max_mode(), 4);
   }
   PauliSprings s;
-  EXPECT_EQ(pauli_springs_push_str(s, "X0 bad").error(), bad_token("bad"));
-  EXPECT_EQ(pauli_springs_push_str(s, "X65536 Q3").error(), bad_token("X65536"));
-  EXPECT_EQ(pauli_springs_push_str(s, "X+").error(), bad_token("X+"));
+  EXPECT_EQ(s.push_str("X0 bad").error(), bad_token("bad"));
+  EXPECT_EQ(s.push_str("X65536 Q3").error(), bad_token("X65536"));
+  EXPECT_EQ(s.push_str("X+").error(), bad_token("X+"));
   EXPECT_EQ(s.n_string(), 0u);
 }
 
@@ -85,26 +85,26 @@ TEST(PauliSpringsText, FrameAndPrintedForm) {
   auto r = parse_pauli_springs("(0.5, X0 Y1), , Z2 * X9, I3");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->n_string(), 4u);
-  EXPECT_EQ(fmt_pauli_springs(*r), "X0 Y1, , Z2, ");
+  EXPECT_EQ(r->fmt(), "X0 Y1, , Z2, ");
   EXPECT_EQ(r->max_mode(), 3);
 
   auto parts = parse_pauli_springs_parts("X0 * Y1, Z2");
   ASSERT_TRUE(parts.ok());
   ASSERT_EQ(parts->size(), 2u);
-  EXPECT_EQ(fmt_pauli_springs((*parts)[0]), "X0, Z2");
-  EXPECT_EQ(fmt_pauli_springs((*parts)[1]), "Y1, ");
+  EXPECT_EQ((*parts)[0].fmt(), "X0, Z2");
+  EXPECT_EQ((*parts)[1].fmt(), "Y1, ");
 
   auto bad = parse_pauli_springs("X0, Y1 W2");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().text(), "Bad parse: " + bad_token("W2"));
-  EXPECT_EQ(fmt_pauli_springs(PauliSprings{}), "");
+  EXPECT_EQ(PauliSprings{}.fmt(), "");
 }
 
 namespace {
 
 PauliSprings springs_of(const std::vector<std::string>& texts) {
   PauliSprings s;
-  for (const auto& t : texts) EXPECT_TRUE(pauli_springs_push_str(s, t).ok()) << t;
+  for (const auto& t : texts) EXPECT_TRUE(s.push_str(t).ok()) << t;
   return s;
 }
 

@@ -64,7 +64,7 @@ std::string PauliParseError::debug() const {
   return "CoeffUnrepresentable(" + std::get<Unrepresentable>(v).debug_fmt() + ")";
 }
 
-Status<std::string> pauli_springs_push_str(PauliSprings& springs, std::string_view text) {
+Status<std::string> PauliSprings::push_str(std::string_view text) {
   const std::vector<std::string_view> tokens = split_white_space(text);
   std::vector<PauliToken> read;
   read.reserve(tokens.size());
@@ -80,17 +80,17 @@ Status<std::string> pauli_springs_push_str(PauliSprings& springs, std::string_vi
   }
   for (const PauliToken& t : read) {
     if (t.code == PauliMatrix::I)
-      springs.note_mode(t.mode);
+      note_mode(t.mode);
     else
-      springs.push_elem(t.mode, t.code);
+      push_elem(t.mode, t.code);
   }
-  springs.end_string();
+  end_string();
   return {};
 }
 
-std::string fmt_pauli_springs(const PauliSprings& springs) {
-  return join_n(springs.n_string(), ", ", [&](std::string& out, std::size_t s) {
-    const auto view = springs.get(s);
+std::string PauliSprings::fmt() const {
+  return join_n(n_string(), ", ", [&](std::string& out, std::size_t s) {
+    const auto view = get(s);
     for (std::size_t k = 0; k < view.size(); ++k) {
       if (k != 0) out.push_back(' ');
       out.append(PauliMatrix::fmt(view.code(k)));

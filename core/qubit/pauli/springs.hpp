@@ -18,7 +18,21 @@
 
 namespace tolvane {
 
-using PauliSprings = Springs<TwoBitVec>;
+// Pauli sparse strings: element codes 1 X, 2 Y, 3 Z; I is never stored.
+class PauliSprings : public Springs<TwoBitVec> {
+ public:
+  // Reads one sparse string and appends it as one more spring. Tokens are
+  // split at Unicode white space; each is an upper-case I, X, Y or Z, an
+  // optional "+" and a decimal position 0 to 65535. Every token is checked
+  // before anything is stored, so a bad text leaves the springs as they were;
+  // the error is the message naming the first bad token. An I token only
+  // raises max_mode.
+  Status<std::string> push_str(std::string_view text);
+
+  // Each spring as its elements (letter and decimal position, stored order)
+  // joined with a blank; springs joined with ", ".
+  std::string fmt() const;
+};
 
 // Building Pauli lists from text or springs failed: bad text, a position
 // outside the register (an `OutOfBounds` of kind `Mode`), or a coefficient or
@@ -46,17 +60,10 @@ struct PauliParseError {
   friend bool operator==(const PauliParseError&, const PauliParseError&) = default;
 };
 
-// Reads one sparse string and appends it as one more spring. Tokens are split
-// at Unicode white space; each is an upper-case I, X, Y or Z, an optional "+"
-// and a decimal position 0 to 65535. Every token is checked before anything is
-// stored, so a bad text leaves the springs as they were; the error is the
-// message naming the first bad token. An I token only raises max_mode.
-Status<std::string> pauli_springs_push_str(PauliSprings& springs, std::string_view text);
-
 // The element reader of the springs text frame for Pauli strings.
 struct PauliSpringsReader {
   Status<std::string> operator()(PauliSprings& part, std::string_view text) const {
-    return pauli_springs_push_str(part, text);
+    return part.push_str(text);
   }
 };
 
@@ -68,9 +75,5 @@ inline Result<PauliSprings, BadParse> parse_pauli_springs(std::string_view text)
 inline Result<std::vector<PauliSprings>, BadParse> parse_pauli_springs_parts(std::string_view text) {
   return parse_springs_parts<PauliSprings>(text, PauliSpringsReader{});
 }
-
-// Each spring as its elements (letter and decimal position, stored order)
-// joined with a blank; springs joined with ", ".
-std::string fmt_pauli_springs(const PauliSprings& springs);
 
 }  // namespace tolvane
