@@ -36,13 +36,20 @@ void reference_quicksort(std::vector<int>& key, std::vector<int>& tag, bool asce
   reference_quicksort(key, tag, ascending, i + 1, hi);
 }
 
-void plan_sort(std::vector<int>& key, std::vector<int>& tag, bool ascending, std::size_t lo, std::size_t hi) {
+// With `coarse`, a prefix of key / 4 orders most pairs before the full comparison.
+void plan_sort(std::vector<int>& key, std::vector<int>& tag, bool ascending, std::size_t lo, std::size_t hi,
+               bool coarse = false) {
   auto cmp = [&](std::size_t a, std::size_t b) { return key[a] < key[b] ? -1 : key[a] > key[b] ? 1 : 0; };
   auto swap = [&](std::size_t a, std::size_t b) {
     std::swap(key[a], key[b]);
     std::swap(tag[a], tag[b]);
   };
-  sort_plan::sort_range(lo, hi, ascending, cmp, swap);
+  if (coarse) {
+    sort_plan::sort_range(
+        lo, hi, ascending, cmp, [&](std::size_t a) { return static_cast<std::uint64_t>(key[a] / 4); }, swap);
+  } else {
+    sort_plan::sort_range(lo, hi, ascending, cmp, swap);
+  }
 }
 
 }  // namespace
@@ -67,7 +74,7 @@ TEST(SortPlan, MatchesPlainQuicksortOnRandomInputs) {
 
     std::vector<int> ref_key = key, ref_tag = tag;
     reference_quicksort(ref_key, ref_tag, ascending, lo, hi);
-    plan_sort(key, tag, ascending, lo, hi);
+    plan_sort(key, tag, ascending, lo, hi, round % 2 == 1);
     ASSERT_EQ(key, ref_key) << "round " << round;
     ASSERT_EQ(tag, ref_tag) << "round " << round;
   }

@@ -38,6 +38,9 @@ class KeyCmp {
         z_(list.z_part().table().words().data()),
         n_word_(list.n_word()) {}
 
+  // The key's first word: X word 0, or 0 on a register of no qubits.
+  std::uint64_t prefix(std::size_t a) const noexcept { return n_word_ == 0 ? 0 : x_[a * n_word_]; }
+
   int operator()(std::size_t a, std::size_t b) const noexcept {
     if (int c = cmp_rows(x_, a, b); c != 0) return c;
     return cmp_rows(z_, a, b);
@@ -88,10 +91,13 @@ void sort_range(CmpntList& list, V& coeffs, bool ascending, std::size_t lo, std:
              std::to_string(list.len()) + " strings";
     });
   }
-  sort_plan::sort_range(lo, hi, ascending, KeyCmp(list), [&](std::size_t a, std::size_t b) {
-    list.cmpnt_swap(a, b);
-    swap_coeffs(coeffs, a, b);
-  });
+  const KeyCmp cmp(list);
+  sort_plan::sort_range(
+      lo, hi, ascending, cmp, [&](std::size_t a) { return cmp.prefix(a); },
+      [&](std::size_t a, std::size_t b) {
+        list.cmpnt_swap(a, b);
+        swap_coeffs(coeffs, a, b);
+      });
 }
 
 }  // namespace sort_detail

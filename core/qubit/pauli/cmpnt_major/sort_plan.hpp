@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace tolvane::sort_plan {
@@ -81,34 +83,52 @@ void apply_permutation(std::size_t lo, std::vector<std::size_t>& perm, Swap& swa
 
 // Sorts positions [lo, hi] into the order the Lomuto quicksort above gives.
 // `cmp(a, b)` is a three-way comparison of the keys at positions a and b
-// (negative, zero, positive); `swap(a, b)` exchanges two positions. `cmp` is
-// only called before the first swap.
-template <class Cmp, class Swap>
-void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap) {
+// (negative, zero, positive); `swap(a, b)` exchanges two positions.
+// `prefix(a)` is a word that orders keys coarsely: prefix(a) < prefix(b)
+// must imply cmp(a, b) < 0. It is held beside each index while sorting, so
+// most comparisons need not reach the elements. `cmp` and `prefix` are only
+// called before the first swap.
+template <class Cmp, class Prefix, class Swap>
+void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefix&& prefix, Swap&& swap) {
   if (hi <= lo) return;
   const std::size_t n = hi - lo + 1;
 
   std::vector<std::size_t> perm(n);
-  std::iota(perm.begin(), perm.end(), std::size_t{0});
-  if (ascending) {
-    std::sort(perm.begin(), perm.end(), [&](std::size_t a, std::size_t b) { return cmp(lo + a, lo + b) < 0; });
-  } else {
-    std::sort(perm.begin(), perm.end(), [&](std::size_t a, std::size_t b) { return cmp(lo + a, lo + b) > 0; });
+  // Rank of every element along the target order, filled only when keys tie:
+  // equal keys share a rank, and "goes left of the pivot" becomes rank <=
+  // pivot rank in both directions.
+  std::vector<std::size_t> rank;
+  {
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(n);
+    for (std::size_t k = 0; k < n; ++k) order[k] = {prefix(lo + k), k};
+    if (ascending) {
+      std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return cmp(lo + a.second, lo + b.second) < 0;
+      });
+    } else {
+      std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        return cmp(lo + a.second, lo + b.second) > 0;
+      });
+    }
+    const auto same_as_previous = [&](std::size_t k) {
+      return order[k - 1].first == order[k].first && cmp(lo + order[k - 1].second, lo + order[k].second) == 0;
+    };
+    bool ties = false;
+    for (std::size_t k = 1; k < n && !ties; ++k) ties = same_as_previous(k);
+    if (ties) {
+      rank.resize(n);
+      std::size_t r = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && !same_as_previous(k)) ++r;
+        rank[order[k].second] = r;
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) perm[k] = order[k].second;
   }
 
-  bool ties = false;
-  for (std::size_t k = 1; k < n && !ties; ++k) ties = cmp(lo + perm[k - 1], lo + perm[k]) == 0;
-
-  if (ties) {
-    // Rank of every element along the target order: equal keys share a rank,
-    // and "goes left of the pivot" becomes rank <= pivot rank in both
-    // directions.
-    std::vector<std::size_t> rank(n);
-    std::size_t r = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k > 0 && cmp(lo + perm[k - 1], lo + perm[k]) != 0) ++r;
-      rank[perm[k]] = r;
-    }
+  if (!rank.empty()) {
     // Replay on (rank, original offset) pairs held at each position.
     std::iota(perm.begin(), perm.end(), std::size_t{0});
     auto goes_left = [&](std::size_t j, std::size_t p) { return rank[j] <= rank[p]; };
@@ -120,6 +140,12 @@ void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&
   }
 
   apply_permutation(lo, perm, swap);
+}
+
+// The same without a prefix: every comparison reaches the elements.
+template <class Cmp, class Swap>
+void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap) {
+  sort_range(lo, hi, ascending, cmp, [](std::size_t) { return std::uint64_t{0}; }, swap);
 }
 
 }  // namespace tolvane::sort_plan
