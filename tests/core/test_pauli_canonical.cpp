@@ -28,7 +28,8 @@ CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
       }
       const char letter = t[k++];
       std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9') pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
       const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
       EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
     }
@@ -201,7 +202,8 @@ TEST(Canonicalize, RecordsReplayToTheResult) {
       for (int k = 0; k < 3; ++k) list.set_pauli(i, rng() % n_qubit, static_cast<std::uint8_t>(rng() % 4));
     }
     std::vector<ModeOrderEntry> entries;
-    for (std::size_t e = rng() % (2 * n_qubit + 1); e > 0; --e) entries.emplace_back(rng() % n_qubit, rng() & 1);
+    for (std::size_t e = rng() % (2 * n_qubit + 1); e > 0; --e)
+      entries.emplace_back(rng() % n_qubit, rng() & 1);
     std::vector<std::size_t> solve, extra;
     for (std::size_t i = 0; i < n; ++i) (rng() % 4 == 0 ? extra : solve).push_back(i);
     std::shuffle(solve.begin(), solve.end(), rng);

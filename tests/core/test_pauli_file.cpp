@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
-
 #include <filesystem>
 #include <random>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/file.hpp"
 #include "core/qubit/pauli/cmpnt_major/file_codec.hpp"
@@ -113,7 +112,8 @@ TEST(FileCodec, ReaderAcceptsLongFormsAndRefusesBadMarkers) {
 }
 
 TEST(FileCodec, CutNumbersAreReadErrors) {
-  for (const Bytes& bytes : {Bytes{}, Bytes{0xFB}, Bytes{0xFB, 1}, Bytes{0xFC, 1, 2, 3}, Bytes{0xFD, 1, 2, 3, 4, 5, 6, 7}}) {
+  for (const Bytes& bytes :
+       {Bytes{}, Bytes{0xFB}, Bytes{0xFB, 1}, Bytes{0xFC, 1, 2, 3}, Bytes{0xFD, 1, 2, 3, 4, 5, 6, 7}}) {
     BytesSource src(bytes);
     auto r = file_codec::read_uint(src);
     ASSERT_FALSE(r.ok());
@@ -188,7 +188,8 @@ CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
       }
       const char letter = t[k++];
       std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9') pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
       const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
       EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
     }
@@ -212,7 +213,8 @@ CmpntList random_list(Qubits qubits, std::size_t n, std::mt19937_64& rng) {
   CmpntList list(std::move(qubits));
   list.resize(n);
   for (std::size_t i = 0; i < n && list.n_qubit() > 0; ++i)
-    for (int k = 0; k < 4; ++k) list.set_pauli(i, rng() % list.n_qubit(), static_cast<std::uint8_t>(rng() % 4));
+    for (int k = 0; k < 4; ++k)
+      list.set_pauli(i, rng() % list.n_qubit(), static_cast<std::uint8_t>(rng() % 4));
   return list;
 }
 
@@ -241,11 +243,11 @@ TEST(PauliFile, KnownLayouts) {
 TEST(PauliFile, RoundTripsKeepTheListAndItsRegisterVariant) {
   std::mt19937_64 rng(5);
   const Qubits registers[] = {
-      Qubits(Qubits::Count{0}),         Qubits(Qubits::Count{1}),
-      Qubits(Qubits::Count{64}),        Qubits(Qubits::Count{130}),
-      Qubits(Qubits::Range{0, 3}),      Qubits(Qubits::Range{~std::uint64_t{0} - 69, 70}),
-      Qubits(Qubits::Range{7, 0}),      Qubits(Qubits::Inds{{}}),
-      Qubits(Qubits::Inds{{0, 1, 2}}),  Qubits(Qubits::Inds{{9, 2, 70000, ~std::uint64_t{0}}}),
+      Qubits(Qubits::Count{0}),        Qubits(Qubits::Count{1}),
+      Qubits(Qubits::Count{64}),       Qubits(Qubits::Count{130}),
+      Qubits(Qubits::Range{0, 3}),     Qubits(Qubits::Range{~std::uint64_t{0} - 69, 70}),
+      Qubits(Qubits::Range{7, 0}),     Qubits(Qubits::Inds{{}}),
+      Qubits(Qubits::Inds{{0, 1, 2}}), Qubits(Qubits::Inds{{9, 2, 70000, ~std::uint64_t{0}}}),
   };
   for (const Qubits& q : registers) {
     for (std::size_t n : {0, 1, 17}) {
@@ -325,7 +327,8 @@ TEST(PauliFile, CorruptFilesAreRefused) {
     K kind;
     const char* text;
   } cases[] = {
-      {"variant 3", file(ok_x, ok_z, {3, 3}), K::InvalidValue, "Invalid value 3, expected variant index 0 <= i < 3."},
+      {"variant 3", file(ok_x, ok_z, {3, 3}), K::InvalidValue,
+       "Invalid value 3, expected variant index 0 <= i < 3."},
       {"variant 250", file(ok_x, ok_z, {250}), K::InvalidValue, "250"},
       {"variant in 8 bytes", file(ok_x, ok_z, {0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 3}), K::IntegerWidth, "32 bits"},
       {"128-bit word", Bytes{1, 0xFE}, K::IntegerWidth, "128-bit"},
@@ -336,17 +339,19 @@ TEST(PauliFile, CorruptFilesAreRefused) {
        K::BadList, "need 1 words"},
       {"zero words for bits", file(part({}, 0, 2, 3), part({}, 0, 2, 3), ok_reg), K::BadList, "need 1 words"},
       {"stray tail bit in X", file(part({1, 8}, 1, 2, 3), ok_z, ok_reg), K::BadList, "row 1 has a bit set"},
-      {"stray tail bit in Z", file(ok_x, part({0x84, 2}, 1, 2, 3), ok_reg), K::BadList, "row 0 has a bit set"},
+      {"stray tail bit in Z", file(ok_x, part({0x84, 2}, 1, 2, 3), ok_reg), K::BadList,
+       "row 0 has a bit set"},
       {"row counts differ", file(ok_x, part({4}, 1, 1, 3), ok_reg), K::BadList, "differ in shape"},
       {"bit counts differ", file(ok_x, part({4, 2}, 1, 2, 4), ok_reg), K::BadList, "differ in shape"},
       {"register too short", file(ok_x, ok_z, {0, 2}), K::BadList, "register of 2 qubits"},
       {"range too long", file(ok_x, ok_z, {1, 0, 4}), K::BadList, "register of 4 qubits"},
       {"inds too short", file(ok_x, ok_z, {2, 2, 5, 6}), K::BadList, "register of 2 qubits"},
-      {"range wraps", file(ok_x, ok_z, {1, 0xFD, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3}), K::BadList,
-       "passes the largest"},
+      {"range wraps", file(ok_x, ok_z, {1, 0xFD, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 3}),
+       K::BadList, "passes the largest"},
       {"repeated label", file(ok_x, ok_z, {2, 3, 7, 1, 7}), K::BadList, "label 7 appears more than once"},
       {"rows times words overflow",
-       Bytes{0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80}, K::BadList, "holds 0 words"},
+       Bytes{0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80}, K::BadList,
+       "holds 0 words"},
       {"huge word count", Bytes{0xFD, 0, 0, 0, 0, 0, 0, 0, 0x10, 1, 2, 3}, K::Read, "IO read error."},
       {"huge label count", file(ok_x, ok_z, {2, 0xFD, 0, 0, 0, 0, 0, 0, 1, 0, 5}), K::Read, "IO read error."},
   };

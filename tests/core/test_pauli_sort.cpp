@@ -130,7 +130,8 @@ CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
       }
       const char letter = t[k++];
       std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9') pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
+      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
       const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
       EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
     }

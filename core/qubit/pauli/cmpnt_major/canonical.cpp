@@ -25,7 +25,8 @@ void undo_strings(CmpntList& list, const std::vector<ImulRecord>& records) {
 // whatever stops it.
 Status<OutOfBounds> reduce(CmpntList& list, TwoBitVec& phases, std::span<const ModeOrderEntry> mode_order,
                            std::span<const std::size_t> to_solve,
-                           std::span<const std::size_t> additional_reduces, std::vector<ImulRecord>& records) {
+                           std::span<const std::size_t> additional_reduces,
+                           std::vector<ImulRecord>& records) {
   const std::size_t n_cmpnt = list.len();
   const auto in_list = [&](std::size_t r) -> Status<OutOfBounds> {
     if (r >= n_cmpnt) return err(OutOfBounds{r, n_cmpnt, IndexKind::Row});
@@ -155,7 +156,8 @@ Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList
   auto r = canonicalize_sign(list, signs, entries, rows, {});
   if (r.ok()) return std::move(r).value();
   auto* e = std::get_if<Unrepresentable>(&r.error().v);
-  check(e != nullptr, [&] { return "canonicalize_all_sign met an impossible error: " + r.error().message(); });
+  check(e != nullptr,
+        [&] { return "canonicalize_all_sign met an impossible error: " + r.error().message(); });
   return err(std::move(*e));
 }
 
