@@ -1,6 +1,7 @@
 #include "core/qubit/pauli/cmpnt_major/canonical.hpp"
 
 #include <numeric>
+#include <optional>
 
 #include "core/container/coeffs/complex_sign.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
@@ -130,23 +131,26 @@ Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
   });
   ComplexSignVec codes = signs.to_complex_sign_vec();
   std::vector<ImulRecord> records;
+  Status<OutOfBounds> reduced;
+  std::optional<Result<SignVec, Unrepresentable>> back;
+  // Only the reduction and the conversion back run under the guard, so that
+  // the strings are restored exactly once whatever leaves early.
   try {
-    const Status<OutOfBounds> reduced =
-        reduce(list, codes.codes(), mode_order, to_solve, additional_reduces, records);
-    if (!reduced.ok()) {
-      undo_strings(list, records);
-      return err(CanonicalizeSignError(reduced.error()));
-    }
-    Result<SignVec, Unrepresentable> back = codes.to_sign_vec();
-    if (!back.ok()) {
-      undo_strings(list, records);
-      return err(CanonicalizeSignError(std::move(back).error()));
-    }
-    signs = std::move(back).value();
+    reduced = reduce(list, codes.codes(), mode_order, to_solve, additional_reduces, records);
+    if (reduced.ok()) back.emplace(codes.to_sign_vec());
   } catch (...) {
     undo_strings(list, records);
     throw;
   }
+  if (!reduced.ok()) {
+    undo_strings(list, records);
+    return err(CanonicalizeSignError(reduced.error()));
+  }
+  if (!back->ok()) {
+    undo_strings(list, records);
+    return err(CanonicalizeSignError(std::move(*back).error()));
+  }
+  signs = std::move(*back).value();
   return records;
 }
 
