@@ -66,6 +66,22 @@ class FlatIndexTable {
     ++size_;
   }
 
+  // One probe for the common insert: adds key -> index when the key is
+  // absent (returns nullptr), else returns the held index and adds nothing.
+  const std::size_t* find_or_insert(std::uint64_t key, std::size_t index) {
+    check(index != kEmpty, "component index too large for the map");
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    std::size_t i = home(key);
+    for (;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.index == kEmpty) break;
+      if (s.key == key) return &s.index;
+    }
+    slots_[i] = Slot{key, index};
+    ++size_;
+    return nullptr;
+  }
+
   enum class Erase : std::uint8_t { Absent, Removed, OtherIndex };
 
   // Removes the entry of `key` when it holds `index`; an entry holding
@@ -163,13 +179,10 @@ class CmpntMap {
     if (!multi_.empty()) [[unlikely]] {
       if (const auto it = multi_.find(hash); it != multi_.end()) return insert_into_list(it->second, index);
     }
-    if (const std::size_t* held = single_.find(hash)) {
+    if (const std::size_t* held = single_.find_or_insert(hash, index)) {
       if (*held == index) return false;
       promote(hash, *held, index);
-      ++count_;
-      return true;
     }
-    single_.insert_new(hash, index);
     ++count_;
     return true;
   }
