@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tolvane::binding {
 
@@ -10,10 +11,6 @@ namespace {
 constexpr py::Borrow kExclusive = py::Borrow::Exclusive;
 
 // The copy methods of every scalar class and of UnityVec.
-template <class Cls>
-typename Cls::Payload copy_of(py::Ref<Cls> self) {
-  return *self;
-}
 template <class Cls>
 py::New<Cls> copy(py::Ref<Cls> self) {
   return {*self};
@@ -36,31 +33,6 @@ PyMethodDef deep_copy_method() {
 template <class Cls>
 std::string text(py::Ref<Cls> self) {
   return self->fmt();
-}
-
-// An integer in the signed 32-bit range, or nothing (and no pending error)
-// for anything else: the power slot answers NotImplemented then.
-std::optional<std::int32_t> try_i32(PyObject* obj) noexcept {
-  const long long v = PyLong_AsLongLong(obj);
-  if (v == -1 && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(v);
-}
-
-// `**` and three-argument pow; the modulus is checked like the exponent and
-// not used. The result is reduced to 0..3.
-PyObject* complex_sign_power(PyObject* base, PyObject* exp, PyObject* modulo) noexcept {
-  return py::guard<PyObject*>(nullptr, [&]() -> PyObject* {
-    auto self = py::Ref<ComplexSignClass>::try_from(base);
-    if (!self) return py::not_implemented();
-    const std::optional<std::int32_t> n = try_i32(exp);
-    if (!n) return py::not_implemented();
-    if (modulo != Py_None && !try_i32(modulo)) return py::not_implemented();
-    return py::make<ComplexSignClass>((*self)->pow(*n)).release();
-  });
 }
 
 }  // namespace
@@ -109,7 +81,10 @@ const py::ClassBody& ComplexSignClass::body() {
                  [](const ComplexSign& a, const ComplexSign& b) { return a * b; }>(),
       py::inplace<Py_nb_inplace_multiply, ComplexSignClass,
                   [](ComplexSign& a, const ComplexSign& b) { a = a * b; }>(),
-      {Py_nb_power, reinterpret_cast<void*>(&complex_sign_power)},
+      // The modulus is checked like the exponent and not used; the result is
+      // reduced to 0..3.
+      py::power<ComplexSignClass, [](const ComplexSign& a, std::int32_t exp,
+                                     std::optional<std::int32_t>) { return a.pow(exp); }>(),
       py::str<&text<ComplexSignClass>>(),
       py::repr<&text<ComplexSignClass>>(),
       // The stored bytes, not their values: 4 and 0 both print "+1" but differ.
