@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
+#include "binding/testing/coeffs_hooks.hpp"
 #include "binding/utils.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/text.hpp"
@@ -261,6 +263,10 @@ PyObject* init_module() {
       {"Cell", &py::type_object<CellClass>},
       {"Row", &py::type_object<RowClass>},
       {"Frozen", &py::type_object<FrozenClass>},
+      // Never added to _tolvane; reachable here so that they can be tested.
+      {"Unity", &py::type_object<binding::UnityClass>},
+      {"UnityVec", &py::type_object<binding::UnityVecClass>},
+      {"NumpyHooks", &py::type_object<NumpyHooksClass>},
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

@@ -310,3 +310,53 @@ def test_copy_of_a_subclass_instance_is_of_the_base_class():
         pass
 
     assert type(copy.copy(MySign(True))) is Sign
+
+
+# ---- Unity and UnityVec ----------------------------------------------------------
+# Never added to _tolvane; the test-only extension hands out their classes.
+
+
+def test_unity():
+    from _tolvane_testing import Unity
+
+    a, b = Unity(), Unity()
+    assert str(a) == repr(a) == ""
+    assert a == b and not (a != b) and a == a
+    p = a * b
+    assert type(p) is Unity and p is not a and p is not b
+    keep = a
+    a *= b
+    assert a is keep
+    assert type(copy.copy(b)) is Unity and copy.deepcopy(b) == b
+    for bad in (lambda: a * Sign(True), lambda: a * 1, lambda: a < b, lambda: hash(a), lambda: Unity(1)):
+        with pytest.raises(TypeError):
+            bad()
+    assert Unity.__doc__ == "A Unity wrapper for Python."
+    assert str(inspect.signature(Unity)) == "()"
+
+
+@pytest.mark.parametrize("args, text", [((), "[]"), ((None,), "[]"), ((0,), "[]"), ((2,), "[1, 1]"), ((3,), "[1, 1, 1]")])
+def test_unity_vec_text(args, text):
+    from _tolvane_testing import UnityVec
+
+    v = UnityVec(*args)
+    assert str(v) == repr(v) == text
+    c = copy.deepcopy(v)
+    assert type(c) is UnityVec and c is not v and str(c) == text
+
+
+def test_unity_vec_has_no_length_access_or_comparison():
+    from _tolvane_testing import UnityVec
+
+    v = UnityVec(2)
+    with pytest.raises(TypeError):
+        len(v)
+    with pytest.raises(TypeError):
+        v[0]
+    # Identity comparison and hashing like a plain object.
+    assert v != UnityVec(2) and v == v and hash(v) == hash(v)
+    with pytest.raises(OverflowError):
+        UnityVec(-1)
+    with pytest.raises(TypeError, match="^argument 'n_element': "):
+        UnityVec(1.0)
+    assert UnityVec.__doc__ == "A UnityVec wrapper for Python."

@@ -167,3 +167,44 @@ def test_strided_float_views_against_numpy(values, step, offset):
 def test_strided_code_views_against_numpy(codes, step):
     view = np.array(codes, dtype=np.uint8)[::step]
     assert [e.to_phase() for e in ComplexSignVec.from_phases(view)] == [c & 3 for c in view.tolist()]
+
+
+# ---- arrays made by the bridge (through the test-only extension) ----------------------
+
+MADE = [
+    # (hook, shape, values, dtype)
+    ("float64", [2, 3], [1.0, 2.0, 3.0, 4.0, 5.0, -0.0], np.float64),
+    ("float64", [3], [np.nan, np.inf, -1.5], np.float64),
+    ("complex128", [1, 2], [1j, 2 - 3j], np.complex128),
+    ("uint8", [2, 2], [0, 1, 254, 255], np.uint8),
+    ("bool", [3], [1, 0, 1], np.bool_),
+    ("float64", [0, 4], [], np.float64),
+    ("complex128", [0], [], np.complex128),
+]
+
+
+@pytest.mark.parametrize("hook, shape, values, dtype", MADE)
+def test_made_arrays_own_their_data(hook, shape, values, dtype):
+    from _tolvane_testing import NumpyHooks
+
+    a = getattr(NumpyHooks, hook)(shape, values)
+    assert type(a) is np.ndarray
+    assert a.dtype == np.dtype(dtype) and a.dtype.isnative
+    assert list(a.shape) == shape
+    assert a.flags.owndata and a.base is None and a.flags.c_contiguous and a.flags.writeable
+    expected = np.array(values, dtype=dtype).reshape(shape)
+    assert np.array_equal(a, expected, equal_nan=True)
+    assert np.array_equal(np.signbit(a.real), np.signbit(expected.real)) if a.dtype.kind == "f" else True
+    # A made array reads back through the readers when it has one dimension.
+    if a.ndim == 1 and hook in ("float64", "complex128"):
+        reader = RealVec.from_array if hook == "float64" else ComplexVec.from_array
+        assert np.array_equal(np.array(reader(a).to_array(), dtype=dtype), a, equal_nan=True)
+
+
+def test_made_arrays_are_independent():
+    from _tolvane_testing import NumpyHooks
+
+    a = NumpyHooks.float64([2], [1.0, 2.0])
+    b = NumpyHooks.float64([2], [1.0, 2.0])
+    a[0] = 5.0
+    assert b.tolist() == [1.0, 2.0]
