@@ -299,39 +299,10 @@ Status<OutOfBounds> CmpntList::standardize(std::size_t n_qubit) {
 // ---------------------------------------------------------------------------
 // Products and phases
 
-std::uint8_t CmpntList::cmpnt_phase_of_mul(std::size_t i, const CmpntList& rhs, std::size_t j) const {
-  const std::size_t n = std::min(n_word(), rhs.n_word());
-  if (n == 0) {
-    check(i < len() && j < rhs.len(), "Pauli string index past the list");
-    return 0;
-  }
-  return pauli_product_phase_rows(xrow(i), zrow(i), rhs.xrow(j), rhs.zrow(j), n);
-}
-
 Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_mul(std::size_t t, const CmpntList& lhs, std::size_t i,
                                                            const CmpntList& rhs, std::size_t j) {
   TOLVANE_TRY(same_qubits3(*this, lhs, rhs));
   return cmpnt_mul_unchecked(t, lhs, i, rhs, j);
-}
-
-std::uint8_t CmpntList::cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs, std::size_t i,
-                                            const CmpntList& rhs, std::size_t j) {
-  const std::size_t n = std::min({n_word(), lhs.n_word(), rhs.n_word()});
-  // Row views check every index, also on a 0-qubit register.
-  std::uint64_t* tx = xrow_mut(t);
-  std::uint64_t* tz = zrow_mut(t);
-  const std::uint64_t* x1 = lhs.xrow(i);
-  const std::uint64_t* z1 = lhs.zrow(i);
-  const std::uint64_t* x2 = rhs.xrow(j);
-  const std::uint64_t* z2 = rhs.zrow(j);
-  if (n == 0) return 0;
-  return pauli_mul_rows(tx, tz, x1, z1, x2, z2, n);
-}
-
-Result<std::uint8_t, DifferentQubits> CmpntList::cmpnt_imul(std::size_t i, const CmpntList& rhs,
-                                                            std::size_t j) {
-  TOLVANE_TRY(same_qubits(*this, rhs));
-  return cmpnt_mul_unchecked(i, *this, i, rhs, j);
 }
 
 Status<DifferentQubits> CmpntList::cmpnt_matrices_imul(std::size_t i, const CmpntList& rhs, std::size_t j) {
@@ -354,15 +325,6 @@ void CmpntList::xor_rows(std::size_t i, const CmpntList& rhs, std::size_t j) {
 
 // ---------------------------------------------------------------------------
 // Commutation
-
-bool CmpntList::cmpnt_commutes_with(std::size_t i, const CmpntList& rhs, std::size_t j) const {
-  const std::size_t n = std::min(n_word(), rhs.n_word());
-  const std::uint64_t* x1 = xrow(i);
-  const std::uint64_t* z1 = zrow(i);
-  const std::uint64_t* x2 = rhs.xrow(j);
-  const std::uint64_t* z2 = rhs.zrow(j);
-  return n == 0 || pauli_commute_rows(x1, z1, x2, z2, n);
-}
 
 bool CmpntList::commutes_with_all(std::size_t i) const {
   check(i < len(), "Pauli string index past the list");
