@@ -335,7 +335,9 @@ def test_unity():
     assert str(inspect.signature(Unity)) == "()"
 
 
-@pytest.mark.parametrize("args, text", [((), "[]"), ((None,), "[]"), ((0,), "[]"), ((2,), "[1, 1]"), ((3,), "[1, 1, 1]")])
+@pytest.mark.parametrize(
+    "args, text", [((), "[]"), ((None,), "[]"), ((0,), "[]"), ((2,), "[1, 1]"), ((3,), "[1, 1, 1]")]
+)
 def test_unity_vec_text(args, text):
     from _tolvane_testing import UnityVec
 

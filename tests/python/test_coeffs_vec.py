@@ -273,10 +273,18 @@ BORROW_CONFLICTS = [
     (ComplexVec, lambda v: v.fill_slice(slice(None), Hook(lambda: v.resize(0))), "Already borrowed"),
     (ComplexVec, lambda v: v.scale_slice(slice(None), Hook(lambda: v[0])), "Already mutably borrowed"),
     (SignVec, lambda v: v.resize(Hook(lambda: v[0])), "Already mutably borrowed"),
-    (ComplexSignVec, lambda v: v.imul_elem(Hook(lambda: v.extend_internal()), ComplexSign(1)), "Already borrowed"),
+    (
+        ComplexSignVec,
+        lambda v: v.imul_elem(Hook(lambda: v.extend_internal()), ComplexSign(1)),
+        "Already borrowed",
+    ),
     # slice bounds run Python code while self is held (shared or exclusive)
     (RealVec, lambda v: v.copy_slice(slice(Hook(lambda: v.append(2.0)), None)), "Already borrowed"),
-    (RealVec, lambda v: v.fill_slice(slice(Hook(lambda: v.to_array()), None), 0.0), "Already mutably borrowed"),
+    (
+        RealVec,
+        lambda v: v.fill_slice(slice(Hook(lambda: v.to_array()), None), 0.0),
+        "Already mutably borrowed",
+    ),
 ]
 
 
@@ -665,5 +673,58 @@ def test_complex_sign_vec_against_a_list_of_codes(ops):
             v.extend_external(w)
             model += op[1]
         assert [e.to_phase() for e in v] == model
-    expected = ComplexSignVec.parse(", ".join(["1", "i", "-1", "-i"][k] for k in model)) if model else ComplexSignVec()
+    texts = ", ".join(["1", "i", "-1", "-i"][k] for k in model)
+    expected = ComplexSignVec.parse(texts) if model else ComplexSignVec()
     assert v == expected
+
+
+# ---- introspection ---------------------------------------------------------------------
+
+DOCS = [
+    # (classes, method, signature, description)
+    ("all", "same_as", "(self, /, other)", "Return whether the two instances are the same."),
+    ("all", "imul_elem", "(self, /, index, other)", "Multiply in-place by `other` at `index`."),
+    ("all", "append", "(self, /, value)", "Append `value` to `self`."),
+    (
+        "all",
+        "extend_external",
+        "(self, /, value)",
+        "Extend `self` with `value` where `value` is different to `self`.",
+    ),
+    ("all", "extend_internal", "(self, /)", "Extend `self` with `self`."),
+    ("all", "resize", "(self, /, n)", "Set the number of elements."),
+    ("all", "parse", "(source)", "Try to read from a string"),
+    ("phase", "from_phases", "(source)", "Get a new instance from a python array of phases."),
+    ("phase", "__copy__", "(self, /)", "Return shallow copy."),
+    ("phase", "__deepcopy__", "(self, /, _memo)", "Return deep copy."),
+    ("number", "from_array", "(source)", None),
+    ("number", "to_array", "(self, /)", "Get `self` as a Python list."),
+    (
+        "number",
+        "all_insignificant",
+        "(self, /, atol)",
+        "Determine whether this vector is nearly zero in all elements.",
+    ),
+    ("number", "copy_slice", "(self, /, slice)", "Copy a slice into an independent contiguous vector."),
+    ("number", "scale_slice", "(self, /, slice, scalar)", "Scale the selected coefficients in-place."),
+    ("number", "fill_slice", "(self, /, slice, scalar)", "Fill the selected coefficients in-place."),
+    (
+        "number",
+        "norm_slice",
+        "(self, /, slice, squared)",
+        "Sum coefficient magnitudes or their squares over a slice.",
+    ),
+]
+FAMILIES = {"all": [SignVec, ComplexSignVec, RealVec, ComplexVec], "phase": [SignVec, ComplexSignVec],
+            "number": [RealVec, ComplexVec]}
+
+
+@pytest.mark.parametrize("family, name, signature, doc", DOCS)
+def test_method_signatures_and_docs(family, name, signature, doc):
+    for cls in FAMILIES["all"]:
+        if cls not in FAMILIES[family]:
+            assert not hasattr(cls, name)
+            continue
+        method = getattr(cls, name)
+        assert str(inspect.signature(method)) == signature
+        assert method.__doc__ == doc or (doc is None and not method.__doc__)

@@ -22,7 +22,9 @@ SAMPLES = {
     np.complex128: [1 + 2j, -1j, 0.5, 3 - 4j],
 }
 
-DTYPES = [np.bool_, np.uint8, np.int8, np.int64, np.uint64, np.float32, np.float64, np.complex64, np.complex128]
+DTYPES = [
+    np.bool_, np.uint8, np.int8, np.int64, np.uint64, np.float32, np.float64, np.complex64, np.complex128
+]
 
 
 @pytest.mark.parametrize("reader", list(READERS))
@@ -208,3 +210,44 @@ def test_made_arrays_are_independent():
     b = NumpyHooks.float64([2], [1.0, 2.0])
     a[0] = 5.0
     assert b.tolist() == [1.0, 2.0]
+
+
+# ---- importing NumPy ------------------------------------------------------------------
+
+
+def run_python(code):
+    import os
+    import subprocess
+    import sys
+
+    r = subprocess.run([sys.executable, "-c", code], env=dict(os.environ), capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+
+
+def test_numpy_is_imported_on_first_use():
+    run_python(
+        "import sys, _tolvane\n"
+        "v = _tolvane.RealVec.parse('1'); _tolvane.SignVec(3) == _tolvane.SignVec(3)\n"
+        "assert 'numpy' not in sys.modules\n"
+        "try:\n"
+        "    _tolvane.RealVec.from_array([1.0])\n"
+        "except TypeError as e:\n"
+        "    assert str(e).startswith(\"argument 'source': \")\n"
+        "assert 'numpy' in sys.modules\n"
+    )
+
+
+def test_a_failed_import_is_raised_and_retried():
+    run_python(
+        "import sys, _tolvane\n"
+        "sys.modules['numpy'] = None\n"
+        "try:\n"
+        "    _tolvane.RealVec.from_array(1.0)\n"
+        "except ImportError:\n"
+        "    pass\n"
+        "else:\n"
+        "    raise AssertionError('no ImportError')\n"
+        "del sys.modules['numpy']\n"
+        "import numpy\n"
+        "assert _tolvane.RealVec.from_array(numpy.ones(2)).to_array() == [1.0, 1.0]\n"
+    )
