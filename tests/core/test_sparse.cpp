@@ -238,6 +238,7 @@ TEST(LincombSparse, ColumnRulesMatchModelExactly) {
     sw.big_endian = rng() % 2;
     sw.conserve_total = rng() % 4 == 0;
     sw.conserve_odd = rng() % 4 == 0;
+    sw.first_slice = rng() % 3;  // storage grows row by row
     if (rng() % 3 == 0) {
       for (std::size_t k = 0, m = rng() % 6; k < m; ++k) basis.push_back(rng() % (std::uint64_t{1} << n));
       sw.basis = &basis;

@@ -82,8 +82,12 @@ inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map
     index = map.count();
     if (index != n) stored_hash = cmpnt_hash(list.cmpnt_words(index));
     check(map.insert(stored_hash, index), "component map refused a new component: map not in step with its list");
-    coeffs.resize(list.len());
-    coeffs.set(index, c);
+    if (index == n && coeffs.len() == n) {
+      coeffs.push(c);
+    } else {
+      coeffs.resize(list.len());
+      coeffs.set(index, c);
+    }
   }
   if (is_zero(coeffs.get(index)) && CmpntSet<CmpntList>(list, map).remove_hashed(index, stored_hash))
     coeffs.swap_remove(index);

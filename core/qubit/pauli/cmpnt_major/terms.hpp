@@ -69,6 +69,9 @@ struct SparseSweep {
   bool conserve_total = false;
   bool conserve_odd = false;
   bool big_endian = false;
+  // Entries stored before growing, when conservation rules make the count
+  // unpredictable.
+  std::size_t first_slice = std::size_t{1} << 22;
 };
 
 // The matrix of the terms, built column by column. Terms with equal X words
