@@ -26,10 +26,14 @@ struct Dense {
 // <row bit|P|column bit> for a letter 0 (I), 1 (X), 2 (Y), 3 (Z).
 inline C letter_elem(std::uint8_t letter, int r, int c) {
   switch (letter) {
-    case 1: return r != c ? C(1, 0) : C(0, 0);
-    case 2: return r != c ? (r == 0 ? C(0, -1) : C(0, 1)) : C(0, 0);
-    case 3: return r == c ? (r == 0 ? C(1, 0) : C(-1, 0)) : C(0, 0);
-    default: return r == c ? C(1, 0) : C(0, 0);
+    case 1:
+      return r != c ? C(1, 0) : C(0, 0);
+    case 2:
+      return r != c ? (r == 0 ? C(0, -1) : C(0, 1)) : C(0, 0);
+    case 3:
+      return r == c ? (r == 0 ? C(1, 0) : C(-1, 0)) : C(0, 0);
+    default:
+      return r == c ? C(1, 0) : C(0, 0);
   }
 }
 

@@ -60,13 +60,13 @@ TEST(PresortedOp, BasisElements) {
 }
 
 TEST(PauliOnStates, MatElemCases) {
-  const auto e = COps::mat_elem(ops(1, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{0, 1}}), states(1, {0}),
-                                cv({{1, 0}}));
+  const auto e =
+      COps::mat_elem(ops(1, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{0, 1}}), states(1, {0}), cv({{1, 0}}));
   EXPECT_EQ(*e, (Complex{0, -1}));
   // Different register sizes are refused.
-  EXPECT_FALSE(COps::mat_elem(ops(2, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{1, 0}}), states(1, {0}),
-                              cv({{1, 0}}))
-                   .ok());
+  EXPECT_FALSE(
+      COps::mat_elem(ops(2, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{1, 0}}), states(1, {0}), cv({{1, 0}}))
+          .ok());
   // The real sum starts at +0.0.
   const auto zero = ROps::mat_elem(ops(1, {{X}}), rv({1}), states(1, {}), rv({}), states(1, {0}), rv({1}));
   EXPECT_FALSE(std::signbit(*zero));
@@ -89,7 +89,9 @@ TEST(PauliOnStates, ApplyToStateCases) {
   // Registers of different sizes: refused, nothing written.
   QubitStateList narrow = states(1, {});
   EXPECT_FALSE(ROps::apply_to_state(ops(2, {{X, X}}), rv({1}), states(1, {0}), rv({1}), narrow, oc, om).ok());
-  EXPECT_FALSE(ROps::apply_to_state(ops(1, {{X}}), rv({1}), states(1, {0}), rv({1}), out = states(2, {}), oc, om).ok());
+  EXPECT_FALSE(
+      ROps::apply_to_state(ops(1, {{X}}), rv({1}), states(1, {0}), rv({1}), out = states(2, {}), oc, om)
+          .ok());
 
   // Beyond 64 qubits the whole row is acted on.
   QubitStateList wide_out = states(70, {});
@@ -111,8 +113,9 @@ TEST(PauliOnStates, Projections) {
   EXPECT_EQ(n->data, (std::vector<Complex>{{0, 0}, {2, 0}, {0, 0}, {0, 0}}));
   EXPECT_EQ(COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error(),
             ProjectionError(NonOrthogonalSubspace{}));
-  EXPECT_EQ(COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error().message(),
-            "The subspace is non-orthogonal (it contains repeated basis vectors)");
+  EXPECT_EQ(
+      COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error().message(),
+      "The subspace is non-orthogonal (it contains repeated basis vectors)");
   EXPECT_EQ(ROps::project_into_ortho_subspace(ops(2, {{X}}), rv({1}), basis).error(),
             ProjectionError(DifferentQubits{}));
 

@@ -63,23 +63,27 @@ TEST(PauliLincombMul, SmallProducts) {
 
   // (X0 + Y0)(X0 - Y0): the identity cancels, Z0 collects -2i.
   const CmpntList xy = list_of(1, {{X}, {Y}});
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy, RealVec(std::vector<double>{1, 1}),
-                                             xy, RealVec(std::vector<double>{1, -1}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy,
+                                              RealVec(std::vector<double>{1, 1}), xy,
+                                              RealVec(std::vector<double>{1, -1}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, -2}}});
   // (X0 + Y0)^2: Z0 comes and goes, the identity collects 2.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy, RealVec(std::vector<double>{1, 1}),
-                                             xy, RealVec(std::vector<double>{1, 1}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy,
+                                              RealVec(std::vector<double>{1, 1}), xy,
+                                              RealVec(std::vector<double>{1, 1}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {2, 0}}});
   // Real operands give complex products, multiplied part by part.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0, RealVec(std::vector<double>{2}),
-                                             y0, RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0,
+                                              RealVec(std::vector<double>{2}), y0,
+                                              RealVec(std::vector<double>{3}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, 6}}});
   // Part by part, the zero imaginary part of (1 x -2) x 3 keeps its sign.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0, RealVec(std::vector<double>{-2}),
-                                             x0, RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0,
+                                              RealVec(std::vector<double>{-2}), x0,
+                                              RealVec(std::vector<double>{3}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {-6, 0}}});
   EXPECT_TRUE(std::signbit(out.coeffs.get(0).im));
@@ -89,35 +93,37 @@ TEST(PauliLincombMul, TermCountsAndRegisters) {
   const CmpntList xy = list_of(2, {{X}, {Y}, {Z, Z}});
   Out out(2);
   // Coefficients shorter than the list limit the terms; longer ones are cut.
-  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy,
-                                                ComplexVec(std::vector<Complex>{{1, 0}}), xy,
-                                                ComplexVec(std::vector<Complex>{{1, 0}, {0, 0}, {1, 0}, {9, 9}}))
+  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(
+                  out.list, out.coeffs, out.map, xy, ComplexVec(std::vector<Complex>{{1, 0}}), xy,
+                  ComplexVec(std::vector<Complex>{{1, 0}, {0, 0}, {1, 0}, {9, 9}}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {1, 0}}, {"Y0 Z1", {0, -1}}});
   // An empty operand empties the output.
   ASSERT_TRUE(
-      PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy, ComplexVec(), xy, ComplexVec()).ok());
+      PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy, ComplexVec(), xy, ComplexVec())
+          .ok());
   EXPECT_EQ(out.list.len(), 0u);
   EXPECT_EQ(out.map.count(), 0u);
 
   // Different registers: refused, output untouched.
   ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy,
-                                                ComplexVec(std::vector<Complex>{{1, 0}}), xy,
-                                                ComplexVec(std::vector<Complex>{{1, 0}}))
+                                                 ComplexVec(std::vector<Complex>{{1, 0}}), xy,
+                                                 ComplexVec(std::vector<Complex>{{1, 0}}))
                   .ok());
   const CmpntList range = list_of(Qubits(Qubits::Range{1, 2}), {{X}});
   const ComplexVec one(std::vector<Complex>{{1, 0}});
   EXPECT_FALSE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy, one, range, one).ok());
   EXPECT_FALSE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, range, one, xy, one).ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {1, 0}}});
-  EXPECT_THROW((void)PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, out.list, out.coeffs, xy, one),
-               Abort);
+  EXPECT_THROW(
+      (void)PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, out.list, out.coeffs, xy, one),
+      Abort);
 }
 
 // The product step written out letter by letter: the phase from the table of
 // single-letter products, each product added through the generic add-term.
-ComplexVec model_product(const CmpntList& lhs, const ComplexVec& lc, const CmpntList& rhs, const ComplexVec& rc,
-                         CmpntList& out) {
+ComplexVec model_product(const CmpntList& lhs, const ComplexVec& lc, const CmpntList& rhs,
+                         const ComplexVec& rc, CmpntList& out) {
   static constexpr int kTable[4][4] = {{0, 0, 0, 0}, {0, 0, 1, -1}, {0, -1, 0, 1}, {0, 1, -1, 0}};
   static constexpr std::uint8_t kProduct[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
   out = CmpntList::new_like(lhs);
@@ -164,8 +170,10 @@ TEST(PauliLincombMul, MatchesLetterModelOnOneAndTwoWords) {
       ASSERT_EQ(out.list, model);
       ASSERT_EQ(out.coeffs.len(), mc.len());
       for (std::size_t i = 0; i < mc.len(); ++i) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.coeffs.get(i).re), std::bit_cast<std::uint64_t>(mc.get(i).re));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.coeffs.get(i).im), std::bit_cast<std::uint64_t>(mc.get(i).im));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.coeffs.get(i).re),
+                  std::bit_cast<std::uint64_t>(mc.get(i).re));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(out.coeffs.get(i).im),
+                  std::bit_cast<std::uint64_t>(mc.get(i).im));
       }
       CmpntMap fresh;
       refresh(out.list, fresh);
@@ -193,7 +201,8 @@ TEST(PauliLincombMul, EqualsProductOfDenseMatrices) {
         std::vector<Letters> s;
         for (std::size_t k = 0, m = 1 + rng() % 8; k < m; ++k) {
           s.push_back(oracle::random_letters(rng, n));
-          c.push(Complex{static_cast<double>(static_cast<int>(rng() % 5) - 2), static_cast<double>(rng() % 3)});
+          c.push(
+              Complex{static_cast<double>(static_cast<int>(rng() % 5) - 2), static_cast<double>(rng() % 3)});
         }
         return list_of(n, s);
       };
@@ -241,7 +250,8 @@ TEST(NumberOperator, CountsOnes) {
     for (std::size_t c = 0; c < 16; ++c)
       EXPECT_EQ(d.at(r, c), r == c ? oracle::C(std::popcount(r & 0b1101), 0) : oracle::C(0, 0));
   EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{}).value().len(), 0u);
-  EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{1, 7, 9}).error(), (OutOfBounds{7, 4, IndexKind::Mode}));
+  EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{1, 7, 9}).error(),
+            (OutOfBounds{7, 4, IndexKind::Mode}));
   EXPECT_EQ(odd_number_operator<RealVec>(Qubits(Qubits::Count{5})).cmpnts.fmt(), ", Z1, Z3");
   EXPECT_EQ(total_number_operator<RealVec>(Qubits(Qubits::Count{2})).coeffs.values(),
             (std::vector<double>{1.0, -0.5, -0.5}));
@@ -286,7 +296,8 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   EXPECT_EQ(m->values, (std::vector<Complex>{{0, -2}, {0, 2}}));
   const CmpntList xy = list_of(1, {{X}, {Y}});
   const ComplexVec ones(std::vector<Complex>{{1, 0}, {1, 0}});
-  EXPECT_EQ(PauliLincomb<ComplexVec>::to_sparse(xy, ones, false)->values, (std::vector<Complex>{{1, -1}, {1, 1}}));
+  EXPECT_EQ(PauliLincomb<ComplexVec>::to_sparse(xy, ones, false)->values,
+            (std::vector<Complex>{{1, -1}, {1, 1}}));
 
   const CmpntList wide(Qubits(Qubits::Count{64}));
   EXPECT_EQ(PauliLincomb<RealVec>::to_sparse(wide, RealVec(), false).error(),
@@ -299,8 +310,8 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   // A basis list: rows and columns are the positions of the words.
   const CmpntList x0 = list_of(2, {{X}});
   const std::vector<std::uint64_t> basis{1, 0, 3};
-  const auto b = PauliLincomb<ComplexVec>::to_sparse(x0, ComplexVec(std::vector<Complex>{{1, 0}}), &basis, false,
-                                                     0.0, false);
+  const auto b = PauliLincomb<ComplexVec>::to_sparse(x0, ComplexVec(std::vector<Complex>{{1, 0}}), &basis,
+                                                     false, 0.0, false);
   EXPECT_EQ(b->n_row, 3u);
   EXPECT_EQ(b->row_ptrs, (std::vector<std::uint64_t>{0, 1, 2, 2}));
   EXPECT_EQ(b->cols, (std::vector<std::uint64_t>{1, 0}));

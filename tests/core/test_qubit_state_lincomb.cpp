@@ -98,7 +98,8 @@ TEST(QubitStateLincomb, ToDense) {
   EXPECT_EQ(QubitStateLincomb<RealVec>::to_dense(big, bc, false).error(),
             (OutOfBounds{64, 64, IndexKind::Element}));
   // Too few coefficients aborts rather than reading past the vector.
-  EXPECT_THROW((void)QubitStateLincomb<RealVec>::to_dense(rep, RealVec(std::vector<double>{1}), false), Abort);
+  EXPECT_THROW((void)QubitStateLincomb<RealVec>::to_dense(rep, RealVec(std::vector<double>{1}), false),
+               Abort);
 }
 
 TEST(QubitStateLincomb, DenseRoundTrip) {

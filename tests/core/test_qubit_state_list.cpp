@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 
 namespace tolvane {
@@ -97,9 +98,45 @@ TEST(QubitStateList, Relabel) {
 
 TEST(QubitStateList, StatesAreDistinct) {
   EXPECT_TRUE(states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]"}))));
-  EXPECT_FALSE(
-      states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]", "[0]"}))));
+  EXPECT_FALSE(states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]", "[0]"}))));
   EXPECT_TRUE(states_are_distinct(QubitStateList(Qubits(Qubits::Count{3}))));
+}
+
+TEST(QubitStateList, PauliStringOnState) {
+  constexpr std::uint8_t X = 1, Y = 2, Z = 3;
+  CmpntList paulis(Qubits(Qubits::Count{2}));
+  paulis.resize(3);
+  paulis.set_pauli(0, 0, Y);
+  paulis.set_pauli(1, 0, Z);
+  paulis.set_pauli(2, 0, X);
+  paulis.set_pauli(2, 1, Z);
+  struct Case {
+    std::size_t string;
+    std::uint64_t state, image;
+    std::uint8_t phase;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, 0, 1, 1}, {0, 1, 0, 3}, {1, 1, 1, 2}, {1, 2, 2, 0}, {2, 3, 2, 2}}) {
+    QubitStateList s(Qubits(Qubits::Count{2}));
+    s.resize(1);
+    s.row_mut(0)[0] = c.state;
+    EXPECT_EQ(s.cmpnt_pauli_string_imul(0, paulis, c.string), c.phase) << c.string << " " << c.state;
+    EXPECT_EQ(s.row(0)[0], c.image);
+  }
+
+  // Across words: Y at 3 and Z at 66 on a state with bit 66 set.
+  CmpntList wide(Qubits(Qubits::Count{70}));
+  wide.resize(1);
+  wide.set_pauli(0, 3, Y);
+  wide.set_pauli(0, 66, Z);
+  QubitStateList source(Qubits(Qubits::Count{70}));
+  source.resize(1);
+  source.row_mut(0)[1] = std::uint64_t{1} << 2;
+  QubitStateList target = QubitStateList::zero_state(source.qubits());
+  EXPECT_EQ(QubitStateList::apply_pauli_into(target, 0, wide, 0, source, 0), 3);  // i from Y, -1 from Z
+  EXPECT_EQ(target.row(0)[0], std::uint64_t{1} << 3);
+  EXPECT_EQ(target.row(0)[1], std::uint64_t{1} << 2);
+  EXPECT_EQ(source.row(0)[0], 0u);
 }
 
 }  // namespace

@@ -216,7 +216,9 @@ std::vector<SparseTerm> prepared(const std::vector<ModelTerm>& terms) {
   return out;
 }
 
-void expect_same_bits(double a, double b) { EXPECT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)); }
+void expect_same_bits(double a, double b) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b));
+}
 
 TEST(LincombSparse, ColumnRulesMatchModelExactly) {
   std::mt19937_64 rng(5);

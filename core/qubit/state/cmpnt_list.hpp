@@ -81,7 +81,9 @@ class QubitStateList {
   std::span<const std::uint64_t> row(std::size_t i) const { return bits_.row(i); }
   std::span<std::uint64_t> row_mut(std::size_t i) { return bits_.row_mut(i); }
   void swap_remove(std::size_t i) { bits_.swap_remove(i); }
-  void cmpnt_copy(std::size_t i, const QubitStateList& src, std::size_t j) { bits_.cmpnt_copy(i, src.bits_, j); }
+  void cmpnt_copy(std::size_t i, const QubitStateList& src, std::size_t j) {
+    bits_.cmpnt_copy(i, src.bits_, j);
+  }
   bool cmpnt_eq(std::size_t i, const QubitStateList& other, std::size_t j) const {
     return bits_.cmpnt_eq(i, other.bits_, j);
   }

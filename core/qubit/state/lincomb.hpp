@@ -71,7 +71,8 @@ class QubitStateLincomb {
     cmpnts_.resize(0);
     coeffs_.resize(0);
     map_.clear();
-    const std::size_t len = n >= 64 ? amps.size() : std::min<std::uint64_t>(amps.size(), std::uint64_t{1} << n);
+    const std::size_t len =
+        n >= 64 ? amps.size() : std::min<std::uint64_t>(amps.size(), std::uint64_t{1} << n);
     std::vector<std::uint64_t> key(cmpnts_.bits().n_word(), 0);
     Lincomb<QubitStateList, CV> lc(cmpnts_, coeffs_, map_);
     for (std::size_t i = 0; i < len; ++i) {

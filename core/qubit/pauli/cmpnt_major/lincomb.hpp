@@ -51,11 +51,13 @@ namespace pauli_lincomb_detail {
 // remove an exact-zero sum by moving the last term into its place), without
 // building word views: the hash of the pair is computed once and serves the
 // look-up, the insertion and a removal.
-inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x, std::uint64_t z,
-                              Complex c) {
+inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x,
+                              std::uint64_t z, Complex c) {
   const std::uint64_t words[2] = {x, z};
   const std::uint64_t hash = cmpnt_hash(WordSpan(words, 2));
-  const auto same = [&](std::size_t i) { return list.x_part().row(i)[0] == x && list.z_part().row(i)[0] == z; };
+  const auto same = [&](std::size_t i) {
+    return list.x_part().row(i)[0] == x && list.z_part().row(i)[0] == z;
+  };
   std::optional<std::size_t> found;
   const MapLookup r = map.lookup(hash);
   if (r.is_single()) {
@@ -81,7 +83,8 @@ inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map
     // The map's count names the new component; in step with the list it is n.
     index = map.count();
     if (index != n) stored_hash = cmpnt_hash(list.cmpnt_words(index));
-    check(map.insert(stored_hash, index), "component map refused a new component: map not in step with its list");
+    check(map.insert(stored_hash, index),
+          "component map refused a new component: map not in step with its list");
     if (index == n && coeffs.len() == n) {
       coeffs.push(c);
     } else {
@@ -93,7 +96,9 @@ inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map
     coeffs.swap_remove(index);
 }
 
-inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept { return row.empty() ? 0 : row[0]; }
+inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept {
+  return row.empty() ? 0 : row[0];
+}
 
 }  // namespace pauli_lincomb_detail
 
@@ -171,7 +176,8 @@ struct PauliLincomb {
   // position, n, Mode) and adds nothing.
   static Status<OutOfBounds> add_sparse_term(CmpntList& list, CV& coeffs, CmpntMap& map, PauliDict letters,
                                              value_type c) {
-    TOLVANE_TRY_ASSIGN(const CmpntList single, CmpntList::single_from_dict(list.qubits(), std::move(letters)));
+    TOLVANE_TRY_ASSIGN(const CmpntList single,
+                       CmpntList::single_from_dict(list.qubits(), std::move(letters)));
     Lincomb<CmpntList, CV>(list, coeffs, map).add_term(single.cmpnt_words(0), c);
     return {};
   }
@@ -181,13 +187,14 @@ struct PauliLincomb {
 
   // Whether ab - ba has no coefficient of modulus greater than atol (a NaN
   // modulus never is). The registers must be equal.
-  static Result<bool, DifferentQubits> commutes_with(const CmpntList& a, const CV& a_coeffs, const CmpntList& b,
-                                                     const CV& b_coeffs, double atol) {
+  static Result<bool, DifferentQubits> commutes_with(const CmpntList& a, const CV& a_coeffs,
+                                                     const CmpntList& b, const CV& b_coeffs, double atol) {
     PauliLincomb<ComplexVec> ab(a.qubits());
     TOLVANE_TRY(mul_into(ab.cmpnts, ab.coeffs, ab.map, a, a_coeffs, b, b_coeffs));
     PauliLincomb<ComplexVec> ba(b.qubits());
     TOLVANE_TRY(mul_into(ba.cmpnts, ba.coeffs, ba.map, b, b_coeffs, a, a_coeffs));
-    Lincomb<CmpntList, ComplexVec>(ab.cmpnts, ab.coeffs, ab.map).add_scaled(ba.cmpnts, ba.coeffs, Complex{-1.0, -0.0});
+    Lincomb<CmpntList, ComplexVec>(ab.cmpnts, ab.coeffs, ab.map)
+        .add_scaled(ba.cmpnts, ba.coeffs, Complex{-1.0, -0.0});
     for (const Complex& c : ab.coeffs.values())
       if (std::hypot(c.re, c.im) > atol) return false;
     return true;
@@ -201,7 +208,8 @@ struct PauliLincomb {
   // above 63 qubits.
   static Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(const CmpntList& list, const CV& coeffs,
                                                            const std::vector<std::uint64_t>* basis,
-                                                           bool number_symmetry, double atol, bool big_endian) {
+                                                           bool number_symmetry, double atol,
+                                                           bool big_endian) {
     const std::size_t n = list.n_qubit();
     if (n > 63) return err(OutOfBounds{n, 64, IndexKind::Element});
     SparseSweep sweep;
@@ -226,7 +234,8 @@ struct PauliLincomb {
     }
     return sparse_from_terms(terms, sweep);
   }
-  static Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(const CmpntList& list, const CV& coeffs, bool big_endian) {
+  static Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(const CmpntList& list, const CV& coeffs,
+                                                           bool big_endian) {
     return to_sparse(list, coeffs, nullptr, false, 0.0, big_endian);
   }
 
@@ -240,7 +249,7 @@ struct PauliLincomb {
 // The 2^n x 2^n matrix of string i (an index below the string count; the
 // call aborts otherwise). OutOfBounds(n, 64, Element) from 64 qubits on.
 inline Result<CsrMatrix<Complex>, OutOfBounds> cmpnt_to_sparse(const CmpntList& list, std::size_t i,
-                                                              bool big_endian) {
+                                                               bool big_endian) {
   return pauli_row_to_sparse(list.x_part().row(i), list.z_part().row(i), list.n_qubit(), big_endian);
 }
 

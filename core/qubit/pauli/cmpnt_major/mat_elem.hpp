@@ -33,7 +33,9 @@ namespace tolvane {
 
 // An orthogonal projection onto basis states that repeat.
 struct NonOrthogonalSubspace {
-  std::string message() const { return "The subspace is non-orthogonal (it contains repeated basis vectors)"; }
+  std::string message() const {
+    return "The subspace is non-orthogonal (it contains repeated basis vectors)";
+  }
   std::string debug() const { return "NonOrthogonalSubspace"; }
   friend bool operator==(NonOrthogonalSubspace, NonOrthogonalSubspace) { return true; }
 };
@@ -52,7 +54,9 @@ struct ProjectionError {
 
 namespace mat_elem_detail {
 
-inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept { return row.empty() ? 0 : row[0]; }
+inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept {
+  return row.empty() ? 0 : row[0];
+}
 inline Complex conj(Complex c) noexcept { return {c.re, -c.im}; }
 inline double conj(double c) noexcept { return c; }
 
@@ -154,7 +158,8 @@ struct PauliOnStates {
   // coefficients. `out` is not cleared first.
   static Status<DifferentQubits> apply_to_state(const CmpntList& op, const CV& op_coeffs,
                                                 const QubitStateList& state, const CV& state_coeffs,
-                                                QubitStateList& out, ComplexVec& out_coeffs, CmpntMap& out_map) {
+                                                QubitStateList& out, ComplexVec& out_coeffs,
+                                                CmpntMap& out_map) {
     TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), state.n_qubit()));
     TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), out.n_qubit()));
     check(&out != &state, "a state cannot be acted on into itself");
@@ -197,8 +202,9 @@ struct PauliOnStates {
   // vectors; H is mirrored under the same rule as the orthogonal projection,
   // S always (its entries above the diagonal are the conjugates of those
   // below).
-  static Result<std::pair<Array2D<value_type>, Array2D<value_type>>, DifferentQubits> project_into_nonortho_subspace(
-      const CmpntList& op, const CV& op_coeffs, std::span<const QubitStateLincomb<CV>> vectors) {
+  static Result<std::pair<Array2D<value_type>, Array2D<value_type>>, DifferentQubits>
+  project_into_nonortho_subspace(const CmpntList& op, const CV& op_coeffs,
+                                 std::span<const QubitStateLincomb<CV>> vectors) {
     for (const QubitStateLincomb<CV>& v : vectors)
       TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), v.cmpnts().n_qubit()));
     const std::size_t b = vectors.size();

@@ -33,7 +33,8 @@ Result<PauliLincomb<CV>, OutOfBounds> number_operator(Qubits qubits, const Posit
     z_coeff = -0.5;
   }
   TOLVANE_TRY(out.add_sparse_term(PauliDict{}, identity_coeff));
-  for (const std::size_t j : sorted) TOLVANE_TRY(out.add_sparse_term(PauliDict{{j, PauliMatrix::Z}}, z_coeff));
+  for (const std::size_t j : sorted)
+    TOLVANE_TRY(out.add_sparse_term(PauliDict{{j, PauliMatrix::Z}}, z_coeff));
   return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
 #include <new>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/container/bit_matrix.hpp"
@@ -25,7 +25,8 @@ Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std:
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint8_t code = get_pauli_bits(x.data(), z.data(), x.size(), j);
     if (code == PauliMatrix::Y) ++n_y;
-    if (code == PauliMatrix::X || code == PauliMatrix::Y) m |= std::uint64_t{1} << (big_endian ? n - 1 - j : j);
+    if (code == PauliMatrix::X || code == PauliMatrix::Y)
+      m |= std::uint64_t{1} << (big_endian ? n - 1 - j : j);
   }
 
   CsrMatrix<Complex> out;
@@ -67,10 +68,12 @@ struct Groups {
   explicit Groups(std::span<const SparseTerm> in) {
     std::vector<std::size_t> order(in.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return in[a].x < in[b].x; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return in[a].x < in[b].x; });
     terms.reserve(in.size());
     for (const std::size_t i : order) {
-      if (groups.empty() || groups.back().x != in[i].x) groups.push_back({in[i].x, terms.size(), terms.size()});
+      if (groups.empty() || groups.back().x != in[i].x)
+        groups.push_back({in[i].x, terms.size(), terms.size()});
       terms.push_back(in[i]);
       groups.back().end = terms.size();
     }
@@ -169,7 +172,8 @@ CsrMatrix<Complex> sweep_rows(const Groups& gs, const SparseSweep& sw) {
       todo.pop_back();
       const std::size_t lo = nodes[k].lo, hi = nodes[k].hi;
       if (hi - lo == 1) continue;
-      const std::uint64_t bit = std::uint64_t{1} << (63 - std::countl_zero(leaves[lo].x_index ^ leaves[hi - 1].x_index));
+      const std::uint64_t bit = std::uint64_t{1}
+                                << (63 - std::countl_zero(leaves[lo].x_index ^ leaves[hi - 1].x_index));
       const auto split = std::partition_point(leaves.begin() + lo, leaves.begin() + hi,
                                               [&](const Leaf& l) { return (l.x_index & bit) == 0; }) -
                          leaves.begin();
@@ -214,7 +218,8 @@ CsrMatrix<Complex> sweep_rows(const Groups& gs, const SparseSweep& sw) {
   std::size_t nnz = 0;
   const auto ensure_row_room = [&] {
     if (out.cols.size() - nnz >= leaves.size()) return;
-    const std::uint64_t want = std::min(cap, std::max<std::uint64_t>(2 * out.cols.size(), nnz + leaves.size()));
+    const std::uint64_t want =
+        std::min(cap, std::max<std::uint64_t>(2 * out.cols.size(), nnz + leaves.size()));
     check_alloc_len<Complex>(want);
     out.cols.resize(want);
     out.values.resize(want);
