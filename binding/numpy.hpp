@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "binding/py/py.hpp"
+#include "core/utils/abort.hpp"
 
 namespace tolvane::binding::numpy {
 
@@ -99,13 +100,14 @@ class Array1D {
 BufferView borrow_1d(PyObject* obj, DType dtype);
 
 // A new C-contiguous array of the given shape that owns its (uninitialised)
-// data; `fill` writes into it through a writable buffer view.
+// data; its elements are written through `writable`.
 py::Object new_array(DType dtype, std::span<const Py_ssize_t> shape);
 // The writable contiguous data of an array made by `new_array`.
 BufferView writable(PyObject* array);
 
-// A new one- or two-dimensional array holding a copy of `data` in row-major
-// order (`data.size()` must equal the product of `shape`).
+// A new array holding a copy of `data` in row-major order; `data` must hold
+// exactly the array's bytes (for bool arrays, one byte 0 or 1 per element),
+// else the call aborts.
 template <class T>
 py::Object array_from(DType dtype, std::span<const Py_ssize_t> shape, std::span<const T> data) {
   py::Object arr = new_array(dtype, shape);
