@@ -217,18 +217,22 @@ inline std::strong_ordering CmpntWords::cmp(const CmpntWords& a, const CmpntWord
 }
 
 inline void CmpntWordsMut::copy_from(const CmpntWords& src) noexcept {
-  std::size_t k = 0;
-  const std::size_t n = std::min(size(), src.size());
-  // Word k of the destination; pieces are short, so the index form is cheap.
-  const auto put = [&](std::uint64_t w) {
-    if (k >= n) return;
-    if (k < first.size())
-      first[k] = w;
-    else
-      second[k - first.size()] = w;
-    ++k;
-  };
-  src.for_each(put);
+  const std::uint64_t tail = src.tail();
+  const detail::RunPieces from(src, &tail);
+  const WordSpanMut to[2] = {first, second};
+  int is = 0, id = 0;
+  std::size_t os = 0, od = 0;
+  while (is < from.n && id < 2) {
+    if (od == to[id].size()) {
+      ++id, od = 0;
+      continue;
+    }
+    const std::size_t n = std::min(from.piece[is].size() - os, to[id].size() - od);
+    std::copy_n(from.piece[is].data() + os, n, to[id].data() + od);
+    os += n;
+    od += n;
+    if (os == from.piece[is].size()) ++is, os = 0;
+  }
 }
 
 inline void swap_cmpnt_words(CmpntWordsMut a, CmpntWordsMut b) {

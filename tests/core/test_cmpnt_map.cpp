@@ -124,6 +124,22 @@ TEST(CmpntWords, ReadAndCopyWordByWord) {
   CmpntWordsMut(WordSpanMut(e)).copy_from(run);
   EXPECT_EQ(e, (Words{1, 2, 3, 9, 7}));
 
+  // Every split of source and destination against a flat copy.
+  std::mt19937_64 rng(2);
+  for (int t = 0; t < 300; ++t) {
+    Words src_words(rng() % 6);
+    for (auto& w : src_words) w = rng();
+    const auto splits = all_splits(src_words);
+    const CmpntWords src = splits[rng() % splits.size()];
+    Words dst(rng() % 7, 0xee);
+    Words expect = dst;
+    for (std::size_t k = 0; k < std::min(dst.size(), src_words.size()); ++k) expect[k] = src_words[k];
+    const std::size_t cut = rng() % (dst.size() + 1);
+    const WordSpanMut all(dst);
+    CmpntWordsMut(all.first(cut), all.subspan(cut)).copy_from(src);
+    ASSERT_EQ(dst, expect);
+  }
+
   Words a{1, 2}, b{3, 4}, c{5};
   swap_cmpnt_words(CmpntWordsMut(WordSpanMut(a)), CmpntWordsMut(WordSpanMut(b)));
   EXPECT_EQ(a, (Words{3, 4}));
