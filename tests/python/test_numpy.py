@@ -82,6 +82,7 @@ VIEWS = [
     ("column of a matrix", lambda a: np.ascontiguousarray(np.stack([a, a[::-1]], axis=1))[:, 1]),
     ("empty", lambda a: a[:0]),
     ("read-only", lambda a: np.frombuffer(a.tobytes(), dtype=a.dtype)),
+    ("unaligned", lambda a: np.frombuffer(b"\0" + a.tobytes(), dtype=a.dtype, offset=1)),
     ("fortran column", lambda a: np.asfortranarray(np.stack([a[::-1], a]))[1]),
 ]
 
