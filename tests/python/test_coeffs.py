@@ -102,6 +102,7 @@ def test_complex_sign_product_keeps_the_unreduced_byte_sum(a, b):
 def test_complex_sign_power_reduces(k, e):
     r = ComplexSign(k) ** e
     assert r.to_phase() == (k * e) % 4
+    assert str(r) == PHASE_TEXT[(k * e) % 4]
     assert value_of(r) == I_POWERS[(k % 4) * (e % 4) % 4]
 
 

@@ -333,8 +333,6 @@ def test_unallocatable_sizes_raise_memory_error_and_change_nothing(cls, n):
 
 # ---- comparison -------------------------------------------------------------------
 
-NAN = float("nan")
-
 VEC_EQUALITY = [
     # (lhs, rhs, equal)
     (lambda: RealVec.parse("0.0"), lambda: RealVec.parse("-0.0"), True),
