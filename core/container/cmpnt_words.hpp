@@ -104,7 +104,7 @@ struct CmpntWordsMut {
 };
 
 // Exchanges the words of two components of equal shape, word by word.
-void swap_cmpnt_words(CmpntWordsMut a, CmpntWordsMut b);
+inline void swap_cmpnt_words(CmpntWordsMut a, CmpntWordsMut b);
 
 namespace detail {
 
@@ -170,9 +170,9 @@ struct RunPieces {
   }
 };
 
-// Walks two runs of equal length piece by piece and calls
+// Walks two runs side by side, piece by piece, calling
 // f(const word* a, const word* b, count) on aligned stretches until f returns
-// true (stop); returns whether it stopped.
+// true (stop) or either run ends; returns whether f stopped it.
 template <class F>
 bool walk_runs(const RunPieces& a, const RunPieces& b, F&& f) {
   int ia = 0, ib = 0;

@@ -37,11 +37,8 @@ TEST(CmpntHash, KnownValuesForEveryRunShape) {
     Words words;
     std::uint64_t hash;
   } cases[] = {
-      {{}, 0xd1fba762150c532cULL},
-      {{0}, 0xbd60acb658c79e45ULL},
-      {{1, 2}, 0xfb058313e6201d48ULL},
-      {{1, 0}, 0x8934f5f0a51fbffaULL},
-      {{0, 1}, 0x7359aa1156ce877aULL},
+      {{}, 0xd1fba762150c532cULL},     {{0}, 0xbd60acb658c79e45ULL},    {{1, 2}, 0xfb058313e6201d48ULL},
+      {{1, 0}, 0x8934f5f0a51fbffaULL}, {{0, 1}, 0x7359aa1156ce877aULL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.size());
