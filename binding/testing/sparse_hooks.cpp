@@ -1,0 +1,65 @@
+#include "binding/testing/sparse_hooks.hpp"
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "binding/sparse.hpp"
+#include "binding/utils.hpp"
+#include "core/container/coeffs/complex.hpp"
+#include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
+#include "core/utils/csr.hpp"
+
+namespace tolvane::testing {
+
+namespace {
+
+// Entries pushed in the given order, compressed by the builder.
+py::Object from_triplets(std::uint64_t n_row, std::uint64_t n_col, std::vector<std::uint64_t> rows,
+                         std::vector<std::uint64_t> cols, std::vector<std::complex<double>> values) {
+  check(rows.size() == cols.size() && rows.size() == values.size(), "triplet lists of different lengths");
+  CsrBuilder<Complex> b(n_row, n_col);
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    b.push(rows[k], cols[k], Complex{values[k].real(), values[k].imag()});
+  return binding::csr_to_scipy(std::move(b).build());
+}
+
+CmpntList pauli_list(std::uint64_t n_qubit, const std::vector<std::vector<std::uint8_t>>& strings) {
+  CmpntList l(Qubits(Qubits::Count{n_qubit}));
+  l.resize(strings.size());
+  for (std::size_t i = 0; i < strings.size(); ++i)
+    binding::ok_or_raise(l.cmpnt_set_from_list(i, strings[i]), binding::out_of_bounds_to_index_error);
+  return l;
+}
+
+// The matrix of a linear combination of letter lists (codes 0 to 3 by position).
+py::Object pauli_lincomb(std::uint64_t n_qubit, std::vector<std::vector<std::uint8_t>> strings,
+                         std::vector<std::complex<double>> coeffs, bool big_endian) {
+  const CmpntList l = pauli_list(n_qubit, strings);
+  ComplexVec c;
+  for (const auto& z : coeffs) c.push(Complex{z.real(), z.imag()});
+  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<ComplexVec>::to_sparse(l, c, big_endian),
+                                                    binding::out_of_bounds_to_index_error));
+}
+
+// The matrix of one string.
+py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters, bool big_endian) {
+  const CmpntList l = pauli_list(n_qubit, {letters});
+  return binding::csr_to_scipy(
+      binding::ok_or_raise(cmpnt_to_sparse(l, 0, big_endian), binding::out_of_bounds_to_index_error));
+}
+
+}  // namespace
+
+const py::ClassBody& SparseHooksClass::body() {
+  static PyMethodDef methods[] = {
+      py::method<"from_triplets(n_row, n_col, rows, cols, values)", "", &from_triplets>(),
+      py::method<"pauli_lincomb(n_qubit, strings, coeffs, big_endian)", "", &pauli_lincomb>(),
+      py::method<"pauli_string(n_qubit, letters, big_endian)", "", &pauli_string>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body{nullptr, methods};
+  return body;
+}
+
+}  // namespace tolvane::testing
