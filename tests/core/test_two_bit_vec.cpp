@@ -11,7 +11,9 @@ namespace {
 template <class V>
 void expect_tail_clear(const V& v) {
   ASSERT_EQ(v.words().size(), (v.n_bit() + 63) / 64);
-  if (v.n_bit() % 64) EXPECT_EQ(v.words().back() >> (v.n_bit() % 64), 0u);
+  if (v.n_bit() % 64) {
+    EXPECT_EQ(v.words().back() >> (v.n_bit() % 64), 0u);
+  }
 }
 }  // namespace
 
