@@ -7,6 +7,7 @@
 #include "binding/sparse.hpp"
 #include "binding/utils.hpp"
 #include "core/container/coeffs/complex.hpp"
+#include "core/container/coeffs/real.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 #include "core/utils/csr.hpp"
 
@@ -22,6 +23,20 @@ py::Object from_triplets(std::uint64_t n_row, std::uint64_t n_col, std::vector<s
   for (std::size_t k = 0; k < rows.size(); ++k)
     b.push(rows[k], cols[k], Complex{values[k].real(), values[k].imag()});
   return binding::csr_to_scipy(std::move(b).build());
+}
+
+// The given parts handed over as they are, without the builder: SciPy sees
+// exactly these arrays, and a matrix that breaks the row-pointer invariant can
+// be made.
+py::Object from_parts(std::uint64_t n_row, std::uint64_t n_col, std::vector<std::uint64_t> row_ptrs,
+                      std::vector<std::uint64_t> cols, std::vector<std::complex<double>> values) {
+  CsrMatrix<Complex> m;
+  m.n_row = n_row;
+  m.n_col = n_col;
+  m.row_ptrs = std::move(row_ptrs);
+  m.cols = std::move(cols);
+  for (const auto& z : values) m.values.push_back(Complex{z.real(), z.imag()});
+  return binding::csr_to_scipy(std::move(m));
 }
 
 CmpntList pauli_list(std::uint64_t n_qubit, const std::vector<std::vector<std::uint8_t>>& strings) {
@@ -42,6 +57,16 @@ py::Object pauli_lincomb(std::uint64_t n_qubit, std::vector<std::vector<std::uin
                                                     binding::out_of_bounds_to_index_error));
 }
 
+// The same with real coefficients, as the real sparse method builds it.
+py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std::uint8_t>> strings,
+                              std::vector<double> coeffs, bool big_endian) {
+  const CmpntList l = pauli_list(n_qubit, strings);
+  RealVec c;
+  for (const double x : coeffs) c.push(x);
+  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<RealVec>::to_sparse(l, c, big_endian),
+                                                    binding::out_of_bounds_to_index_error));
+}
+
 // The matrix of one string.
 py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters, bool big_endian) {
   const CmpntList l = pauli_list(n_qubit, {letters});
@@ -54,7 +79,9 @@ py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters
 const py::ClassBody& SparseHooksClass::body() {
   static PyMethodDef methods[] = {
       py::method<"from_triplets(n_row, n_col, rows, cols, values)", "", &from_triplets>(),
+      py::method<"from_parts(n_row, n_col, row_ptrs, cols, values)", "", &from_parts>(),
       py::method<"pauli_lincomb(n_qubit, strings, coeffs, big_endian)", "", &pauli_lincomb>(),
+      py::method<"pauli_lincomb_real(n_qubit, strings, coeffs, big_endian)", "", &pauli_lincomb_real>(),
       py::method<"pauli_string(n_qubit, letters, big_endian)", "", &pauli_string>(),
       py::end_methods,
   };

@@ -31,8 +31,8 @@ QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
 ComplexVec cv(std::vector<Complex> v) { return ComplexVec(std::move(v)); }
 RealVec rv(std::vector<double> v) { return RealVec(std::move(v)); }
 
-using COps = PauliOnStates<ComplexVec>;
-using ROps = PauliOnStates<RealVec>;
+using COps = PauliLincomb<ComplexVec>;
+using ROps = PauliLincomb<RealVec>;
 
 TEST(PresortedOp, BasisElements) {
   const QubitStateList basis = states(1, {0, 1});
@@ -59,7 +59,7 @@ TEST(PresortedOp, BasisElements) {
   EXPECT_THROW((void)wide.basis_mat_elem(w, 0, w, 0), Abort);
 }
 
-TEST(PauliOnStates, MatElemCases) {
+TEST(PauliLincombOnStates, MatElemCases) {
   const auto e =
       COps::mat_elem(ops(1, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{0, 1}}), states(1, {0}), cv({{1, 0}}));
   EXPECT_EQ(*e, (Complex{0, -1}));
@@ -72,7 +72,7 @@ TEST(PauliOnStates, MatElemCases) {
   EXPECT_FALSE(std::signbit(*zero));
 }
 
-TEST(PauliOnStates, ApplyToStateCases) {
+TEST(PauliLincombOnStates, ApplyToStateCases) {
   QubitStateList out = states(1, {});
   ComplexVec oc;
   CmpntMap om;
@@ -105,7 +105,7 @@ TEST(PauliOnStates, ApplyToStateCases) {
   EXPECT_EQ(wc.get(0), (Complex{0, 2}));
 }
 
-TEST(PauliOnStates, Projections) {
+TEST(PauliLincombOnStates, Projections) {
   const QubitStateList basis = states(1, {0, 1});
   const auto m = COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), basis);
   EXPECT_EQ(m->data, (std::vector<Complex>{{0, 0}, {1, 0}, {1, 0}, {0, 0}}));
@@ -141,7 +141,7 @@ std::vector<oracle::C> dense_state(std::size_t n, const QubitStateList& s, const
   return v;
 }
 
-TEST(PauliOnStates, MatchDenseMatrices) {
+TEST(PauliLincombOnStates, MatchDenseMatrices) {
   std::mt19937_64 rng(17);
   for (std::size_t n : {0, 1, 2, 4}) {
     const std::size_t dim = std::size_t{1} << n;

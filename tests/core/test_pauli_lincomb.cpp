@@ -123,12 +123,14 @@ TEST(PauliLincombMul, TermCountsAndRegisters) {
 TEST(PauliLincombMul, ZeroQubits) {
   const CmpntList one = list_of(0, {{}}), two = list_of(0, {{}, {}});
   Out out(0);
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one, RealVec(std::vector<double>{2}),
-                                             two, RealVec(std::vector<double>{3, -3}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one,
+                                              RealVec(std::vector<double>{2}), two,
+                                              RealVec(std::vector<double>{3, -3}))
                   .ok());
   EXPECT_EQ(out.list.len(), 0u);
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one, RealVec(std::vector<double>{2}),
-                                             one, RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one,
+                                              RealVec(std::vector<double>{2}), one,
+                                              RealVec(std::vector<double>{3}))
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {6, 0}}});
 }

@@ -11,6 +11,7 @@
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/index_error.hpp"
 #include "core/qubit/mode.hpp"
+#include "core/qubit/traits.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
 
@@ -125,6 +126,9 @@ class QubitStateList {
   BitMatrix bits_;
   Qubits qubits_;
 };
+
+static_assert(CmpntArrayMut<QubitStateList>);
+static_assert(QubitBased<QubitStateList>);
 
 // True when no two rows of the list hold the same basis state.
 bool states_are_distinct(const QubitStateList& states);

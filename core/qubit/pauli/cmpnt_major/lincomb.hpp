@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
+#include "core/container/array2d.hpp"
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
@@ -23,6 +25,8 @@
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/cmpnt_major/terms.hpp"
+#include "core/qubit/state/cmpnt_list.hpp"
+#include "core/qubit/state/lincomb.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/csr.hpp"
 #include "core/utils/result.hpp"
@@ -35,6 +39,9 @@ concept PauliCoeffVec = std::is_same_v<V, RealVec> || std::is_same_v<V, ComplexV
 
 template <PauliCoeffVec CV>
 struct PauliLincomb;
+
+// Why a subspace projection was refused (defined with the projections).
+struct ProjectionError;
 
 // The number operators counting the qubits that are 1 at the given positions.
 template <PauliCoeffVec CV, class Positions>
@@ -239,6 +246,41 @@ struct PauliLincomb {
     return to_sparse(list, coeffs, nullptr, false, 0.0, big_endian);
   }
 
+  // --- acting on qubit states (defined with the matrix elements). A state
+  // combination uses as many terms as the smaller of its state count and its
+  // coefficient count; operator and states must lie on registers of one size
+  // (DifferentQubits otherwise).
+
+  // <bra| op |ket>: the sum over bra terms (outer) and ket terms of
+  // conj(b) k <bra state| op |ket state>; real: the element times b k, a sum
+  // starting at +0.0. Elements need an operator of at most 64 qubits.
+  static Result<value_type, DifferentQubits> mat_elem(const CmpntList& op, const CV& op_coeffs,
+                                                      const QubitStateList& bra, const CV& bra_coeffs,
+                                                      const QubitStateList& ket, const CV& ket_coeffs);
+
+  // Adds op |state> into `out` (operator term outer, state term inner): each
+  // image with (i^e p) s, or ((re_e p) s, (im_e p) s) for real coefficients.
+  // `out` is not cleared first. Rows of any width.
+  static Status<DifferentQubits> apply_to_state(const CmpntList& op, const CV& op_coeffs,
+                                                const QubitStateList& state, const CV& state_coeffs,
+                                                QubitStateList& out, ComplexVec& out_coeffs,
+                                                CmpntMap& out_map);
+
+  // M[l][c] = <state l| op |state c> over distinct basis states; a repeated
+  // state gives NonOrthogonalSubspace. An operator whose coefficients are all
+  // real (imaginary parts exactly 0; a NaN is not) is taken as Hermitian and
+  // only the entries on and below the diagonal are computed.
+  static Result<Array2D<value_type>, ProjectionError> project_into_ortho_subspace(const CmpntList& op,
+                                                                                  const CV& op_coeffs,
+                                                                                  QubitStateList states);
+
+  // (H, S): H[l][c] = <v_l| op |v_c> and S[l][c] = <v_l|v_c> for any state
+  // vectors; H is mirrored under the same rule as the orthogonal projection,
+  // S always (its entries above the diagonal conjugate those below).
+  static Result<std::pair<Array2D<value_type>, Array2D<value_type>>, DifferentQubits>
+  project_into_nonortho_subspace(const CmpntList& op, const CV& op_coeffs,
+                                 std::span<const QubitStateLincomb<CV>> vectors);
+
  private:
   static bool assume_same(const Result<bool, DifferentQubits>& r) {
     check(r.ok(), "number operator on another register than its operator");
@@ -255,4 +297,5 @@ inline Result<CsrMatrix<Complex>, OutOfBounds> cmpnt_to_sparse(const CmpntList& 
 
 }  // namespace tolvane
 
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 #include "core/qubit/pauli/cmpnt_major/num_ops.hpp"

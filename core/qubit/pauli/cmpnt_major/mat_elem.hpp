@@ -132,128 +132,118 @@ class PresortedOp {
   detail::FlatIndexTable x_index_;
 };
 
-// Operator-on-state operations for operator and state coefficients of kind
-// CV (real or complex). A state combination uses as many terms as the smaller
-// of its state count and its coefficient count. Operator and states must lie
-// on registers of one size (DifferentQubits otherwise).
+namespace mat_elem_detail {
+
 template <PauliCoeffVec CV>
-struct PauliOnStates {
-  using value_type = typename CV::value_type;
-  static constexpr bool is_complex = std::is_same_v<value_type, Complex>;
-
-  // <bra| op |ket>: the sum over bra terms (outer) and ket terms of
-  // conj(b) k <bra state| op |ket state>; real: the element times b k, a sum
-  // starting at +0.0.
-  static Result<value_type, DifferentQubits> mat_elem(const CmpntList& op, const CV& op_coeffs,
-                                                      const QubitStateList& bra, const CV& bra_coeffs,
-                                                      const QubitStateList& ket, const CV& ket_coeffs) {
-    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), bra.n_qubit()));
-    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), ket.n_qubit()));
-    const PresortedOp<CV> pre(op, op_coeffs);
-    return vector_elem(pre, bra, bra_coeffs, ket, ket_coeffs);
-  }
-
-  // Adds op |state> into `out` term by term (operator term outer): the image
-  // of each basis state with (i^e p) s, or ((re_e p) s, (im_e p) s) for real
-  // coefficients. `out` is not cleared first.
-  static Status<DifferentQubits> apply_to_state(const CmpntList& op, const CV& op_coeffs,
-                                                const QubitStateList& state, const CV& state_coeffs,
-                                                QubitStateList& out, ComplexVec& out_coeffs,
-                                                CmpntMap& out_map) {
-    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), state.n_qubit()));
-    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), out.n_qubit()));
-    check(&out != &state, "a state cannot be acted on into itself");
-    QubitStateList scratch = QubitStateList::zero_state(state.qubits());
-    Lincomb<QubitStateList, ComplexVec> lc(out, out_coeffs, out_map);
-    const std::size_t n_op = std::min(op.len(), op_coeffs.len());
-    const std::size_t n_state = std::min(state.len(), state_coeffs.len());
-    for (std::size_t p = 0; p < n_op; ++p) {
-      const value_type c = op_coeffs.get(p);
-      for (std::size_t s = 0; s < n_state; ++s) {
-        const std::uint8_t e = QubitStateList::apply_pauli_into(scratch, 0, op, p, state, s);
-        lc.add_term(scratch.cmpnt_words(0), phase_times(e, c, state_coeffs.get(s)));
+typename CV::value_type vector_elem(const PresortedOp<CV>& pre, const QubitStateList& bra,
+                                    const CV& bra_coeffs, const QubitStateList& ket, const CV& ket_coeffs) {
+  using V = typename CV::value_type;
+  const std::size_t n_bra = std::min(bra.len(), bra_coeffs.len());
+  const std::size_t n_ket = std::min(ket.len(), ket_coeffs.len());
+  V sum{};
+  for (std::size_t i = 0; i < n_bra; ++i) {
+    const V b = bra_coeffs.get(i);
+    for (std::size_t j = 0; j < n_ket; ++j) {
+      const V elem = pre.basis_mat_elem(bra, i, ket, j);
+      if constexpr (std::is_same_v<V, Complex>) {
+        sum = sum + (conj(b) * ket_coeffs.get(j)) * elem;
+      } else {
+        sum = sum + elem * (b * ket_coeffs.get(j));
       }
     }
-    return {};
   }
+  return sum;
+}
 
-  // M[l][c] = <state l| op |state c> over distinct basis states; a repeated
-  // state gives NonOrthogonalSubspace. An operator whose coefficients are all
-  // real (imaginary parts exactly 0; a NaN is not) is taken as Hermitian and
-  // only the entries on and below the diagonal are computed.
-  static Result<Array2D<value_type>, ProjectionError> project_into_ortho_subspace(const CmpntList& op,
-                                                                                  const CV& op_coeffs,
-                                                                                  QubitStateList states) {
-    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), states.n_qubit()));
-    if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
-    const std::size_t n = states.len();
-    Array2D<value_type> m = Array2D<value_type>::zeros(n, n);
-    const PresortedOp<CV> pre(op, op_coeffs);
-    const bool mirror = hermitian(op, op_coeffs);
-    for (std::size_t l = 0; l < n; ++l)
-      for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
-        m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
-        if (mirror && c != l) m.at(c, l) = mat_elem_detail::conj(m.at(l, c));
-      }
-    return m;
+// Whether the projections may mirror: every coefficient's imaginary part is
+// exactly zero (a NaN is not), as for a Hermitian operator.
+template <PauliCoeffVec CV>
+bool mirrors(const CmpntList& op, const CV& op_coeffs) {
+  if constexpr (std::is_same_v<typename CV::value_type, Complex>) {
+    const std::size_t n = std::min(op.len(), op_coeffs.len());
+    for (std::size_t i = 0; i < n; ++i)
+      if (!(op_coeffs.get(i).im == 0.0)) return false;
   }
+  return true;
+}
 
-  // (H, S): H[l][c] = <v_l| op |v_c> and S[l][c] = <v_l|v_c> for any state
-  // vectors; H is mirrored under the same rule as the orthogonal projection,
-  // S always (its entries above the diagonal are the conjugates of those
-  // below).
-  static Result<std::pair<Array2D<value_type>, Array2D<value_type>>, DifferentQubits>
-  project_into_nonortho_subspace(const CmpntList& op, const CV& op_coeffs,
-                                 std::span<const QubitStateLincomb<CV>> vectors) {
-    for (const QubitStateLincomb<CV>& v : vectors)
-      TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), v.cmpnts().n_qubit()));
-    const std::size_t b = vectors.size();
-    Array2D<value_type> h = Array2D<value_type>::zeros(b, b);
-    Array2D<value_type> s = Array2D<value_type>::zeros(b, b);
-    const PresortedOp<CV> pre(op, op_coeffs);
-    const bool mirror = hermitian(op, op_coeffs);
-    for (std::size_t l = 0; l < b; ++l)
-      for (std::size_t c = 0; c < b && (!mirror || c <= l); ++c) {
-        const QubitStateLincomb<CV>& vl = vectors[l];
-        const QubitStateLincomb<CV>& vc = vectors[c];
-        h.at(l, c) = vector_elem(pre, vl.cmpnts(), vl.coeffs(), vc.cmpnts(), vc.coeffs());
-        s.at(l, c) = vl.vdot(vc.cmpnts(), vc.coeffs());
-        if (c != l) {
-          s.at(c, l) = mat_elem_detail::conj(s.at(l, c));
-          if (mirror) h.at(c, l) = mat_elem_detail::conj(h.at(l, c));
-        }
-      }
-    return std::pair{std::move(h), std::move(s)};
+}  // namespace mat_elem_detail
+
+template <PauliCoeffVec CV>
+Result<typename PauliLincomb<CV>::value_type, DifferentQubits> PauliLincomb<CV>::mat_elem(
+    const CmpntList& op, const CV& op_coeffs, const QubitStateList& bra, const CV& bra_coeffs,
+    const QubitStateList& ket, const CV& ket_coeffs) {
+  TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), bra.n_qubit()));
+  TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), ket.n_qubit()));
+  const PresortedOp<CV> pre(op, op_coeffs);
+  return mat_elem_detail::vector_elem(pre, bra, bra_coeffs, ket, ket_coeffs);
+}
+
+template <PauliCoeffVec CV>
+Status<DifferentQubits> PauliLincomb<CV>::apply_to_state(const CmpntList& op, const CV& op_coeffs,
+                                                         const QubitStateList& state, const CV& state_coeffs,
+                                                         QubitStateList& out, ComplexVec& out_coeffs,
+                                                         CmpntMap& out_map) {
+  TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), state.n_qubit()));
+  TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), out.n_qubit()));
+  check(&out != &state, "a state cannot be acted on into itself");
+  QubitStateList scratch = QubitStateList::zero_state(state.qubits());
+  Lincomb<QubitStateList, ComplexVec> lc(out, out_coeffs, out_map);
+  const std::size_t n_op = std::min(op.len(), op_coeffs.len());
+  const std::size_t n_state = std::min(state.len(), state_coeffs.len());
+  for (std::size_t p = 0; p < n_op; ++p) {
+    const value_type c = op_coeffs.get(p);
+    for (std::size_t s = 0; s < n_state; ++s) {
+      const std::uint8_t e = QubitStateList::apply_pauli_into(scratch, 0, op, p, state, s);
+      lc.add_term(scratch.cmpnt_words(0), phase_times(e, c, state_coeffs.get(s)));
+    }
   }
+  return {};
+}
 
- private:
-  static value_type vector_elem(const PresortedOp<CV>& pre, const QubitStateList& bra, const CV& bra_coeffs,
-                                const QubitStateList& ket, const CV& ket_coeffs) {
-    const std::size_t n_bra = std::min(bra.len(), bra_coeffs.len());
-    const std::size_t n_ket = std::min(ket.len(), ket_coeffs.len());
-    value_type sum{};
-    for (std::size_t i = 0; i < n_bra; ++i) {
-      const value_type b = bra_coeffs.get(i);
-      for (std::size_t j = 0; j < n_ket; ++j) {
-        const value_type elem = pre.basis_mat_elem(bra, i, ket, j);
-        if constexpr (is_complex) {
-          sum = sum + (mat_elem_detail::conj(b) * ket_coeffs.get(j)) * elem;
-        } else {
-          sum = sum + elem * (b * ket_coeffs.get(j));
-        }
+template <PauliCoeffVec CV>
+Result<Array2D<typename PauliLincomb<CV>::value_type>, ProjectionError>
+PauliLincomb<CV>::project_into_ortho_subspace(const CmpntList& op, const CV& op_coeffs,
+                                              QubitStateList states) {
+  TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), states.n_qubit()));
+  if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
+  const std::size_t n = states.len();
+  Array2D<value_type> m = Array2D<value_type>::zeros(n, n);
+  const PresortedOp<CV> pre(op, op_coeffs);
+  const bool mirror = mat_elem_detail::mirrors(op, op_coeffs);
+  for (std::size_t l = 0; l < n; ++l)
+    for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
+      m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
+      if (mirror && c != l) m.at(c, l) = mat_elem_detail::conj(m.at(l, c));
+    }
+  return m;
+}
+
+template <PauliCoeffVec CV>
+Result<
+    std::pair<Array2D<typename PauliLincomb<CV>::value_type>, Array2D<typename PauliLincomb<CV>::value_type>>,
+    DifferentQubits>
+PauliLincomb<CV>::project_into_nonortho_subspace(const CmpntList& op, const CV& op_coeffs,
+                                                 std::span<const QubitStateLincomb<CV>> vectors) {
+  for (const QubitStateLincomb<CV>& v : vectors)
+    TOLVANE_TRY(mat_elem_detail::same_size(op.n_qubit(), v.cmpnts().n_qubit()));
+  const std::size_t b = vectors.size();
+  Array2D<value_type> h = Array2D<value_type>::zeros(b, b);
+  Array2D<value_type> s = Array2D<value_type>::zeros(b, b);
+  const PresortedOp<CV> pre(op, op_coeffs);
+  const bool mirror = mat_elem_detail::mirrors(op, op_coeffs);
+  for (std::size_t l = 0; l < b; ++l)
+    for (std::size_t c = 0; c < b && (!mirror || c <= l); ++c) {
+      const QubitStateLincomb<CV>& vl = vectors[l];
+      const QubitStateLincomb<CV>& vc = vectors[c];
+      h.at(l, c) = mat_elem_detail::vector_elem(pre, vl.cmpnts(), vl.coeffs(), vc.cmpnts(), vc.coeffs());
+      s.at(l, c) = vl.vdot(vc.cmpnts(), vc.coeffs());
+      if (c != l) {
+        s.at(c, l) = mat_elem_detail::conj(s.at(l, c));
+        if (mirror) h.at(c, l) = mat_elem_detail::conj(h.at(l, c));
       }
     }
-    return sum;
-  }
-
-  static bool hermitian(const CmpntList& op, const CV& op_coeffs) {
-    if constexpr (is_complex) {
-      const std::size_t n = std::min(op.len(), op_coeffs.len());
-      for (std::size_t i = 0; i < n; ++i)
-        if (!(op_coeffs.get(i).im == 0.0)) return false;
-    }
-    return true;
-  }
-};
+  return std::pair{std::move(h), std::move(s)};
+}
 
 }  // namespace tolvane
