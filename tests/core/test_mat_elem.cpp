@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -118,6 +119,16 @@ TEST(PauliLincombOnStates, Projections) {
       "The subspace is non-orthogonal (it contains repeated basis vectors)");
   EXPECT_EQ(ROps::project_into_ortho_subspace(ops(2, {{X}}), rv({1}), basis).error(),
             ProjectionError(DifferentQubits{}));
+
+  // Mirroring shows in signed zeros: the mirrored M[0][1] is conj(1+0i) =
+  // 1-0i, the computed one 1+0i. A NaN imaginary part (on a diagonal-only
+  // string) counts as not zero and turns mirroring off.
+  const auto mirrored = COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), basis);
+  EXPECT_TRUE(std::signbit(mirrored->at(0, 1).im));
+  const auto computed =
+      COps::project_into_ortho_subspace(ops(1, {{X}, {Z}}), cv({{1, 0}, {0, std::nan("")}}), basis);
+  EXPECT_FALSE(std::signbit(computed->at(0, 1).im));
+  EXPECT_EQ(computed->at(0, 1), (Complex{1, 0}));
 
   // The identity onto |0> + |1> and |0>.
   QubitStateList s0 = states(1, {0, 1}), s1 = states(1, {0});
