@@ -324,24 +324,23 @@ void raise_int_range(const char* c_type) {
 
 namespace {
 
-// NumPy's boolean scalar type, recognised by its module and name so that
-// NumPy need not be imported; remembered once seen.
+// NumPy's boolean scalar type. Only the type that the imported numpy module
+// itself exports counts (a look-up in sys.modules, so NumPy is never imported
+// here): a class that merely calls itself numpy.bool_ must neither pass as a
+// flag nor be remembered in place of the real type.
 bool is_numpy_bool(PyObject* obj) {
   static PyObject* known = nullptr;
   PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
   if (known != nullptr) return type == known;
-  Object module = Object::steal(PyObject_GetAttrString(type, "__module__"));
-  Object name = Object::steal(PyType_GetName(Py_TYPE(obj)));
-  if (!module || !name) {
+  Object name = Object::steal(PyUnicode_FromString("numpy"));
+  Object numpy = name ? Object::steal(PyImport_GetModule(name.get())) : Object();
+  Object real = numpy ? Object::steal(PyObject_GetAttrString(numpy.get(), "bool_")) : Object();
+  if (!real) {
     PyErr_Clear();
     return false;
   }
-  if (!PyUnicode_Check(module.get()) || PyUnicode_CompareWithASCIIString(module.get(), "numpy") != 0)
-    return false;
-  if (PyUnicode_CompareWithASCIIString(name.get(), "bool_") != 0 &&
-      PyUnicode_CompareWithASCIIString(name.get(), "bool") != 0)
-    return false;
-  known = Py_NewRef(type);
+  if (real.get() != type || !PyType_Check(real.get())) return false;
+  known = real.release();
   return true;
 }
 

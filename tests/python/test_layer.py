@@ -136,6 +136,31 @@ def test_numpy_bool_is_a_flag():
         kinds(flag=np.int8(1))
 
 
+def test_a_look_alike_of_the_numpy_bool_is_no_flag_and_does_not_displace_it():
+    # In a fresh process: the converter remembers the NumPy type the first time
+    # it sees one, so an impostor seen first must not be taken for it.
+    import os
+    import subprocess
+    import sys
+
+    pytest.importorskip("numpy")
+    code = (
+        "import _tolvane_testing as t\n"
+        "for name in ['bool_', 'bool']:\n"
+        "    fake = type(name, (), {'__module__': 'numpy', '__bool__': lambda s: True})()\n"
+        "    try:\n"
+        "        t.Cell.kinds(0, 0, fake, 0.0, 0j, '', [], set())\n"
+        "    except TypeError as e:\n"
+        "        assert str(e).startswith(\"argument 'flag': \"), e\n"
+        "    else:\n"
+        "        raise AssertionError('impostor taken as a flag')\n"
+        "import numpy as np\n"
+        "assert t.Cell.kinds(0, 0, np.True_, 0.0, 0j, '', [], set())[2] is True\n"
+    )
+    r = subprocess.run([sys.executable, "-c", code], env=dict(os.environ), capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+
+
 def test_rewrite_keeps_the_cause_not_the_conversion_error():
     root = ValueError("root")
 
