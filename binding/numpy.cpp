@@ -20,6 +20,8 @@ struct ArrayApi {
                               const Py_ssize_t* strides, void* data, int flags, PyObject* obj);
   // [182] whether two descriptors describe the same element type (byte order included)
   unsigned char (*equiv_types)(PyObject* a, PyObject* b);
+  // ndarray's own `dtype` attribute descriptor (kept for the process).
+  PyObject* dtype_getter;
 };
 
 // NumPy's major version, read from numpy.__version__.
@@ -57,6 +59,7 @@ ArrayApi load_api() {
   if (ndarray.get() != reinterpret_cast<PyObject*>(api.array_type) ||
       dtype.get() != reinterpret_cast<PyObject*>(api.descr_type))
     py::raise(PyExc_ImportError, std::string("the C-API table of ") + multiarray + " has an unknown layout");
+  api.dtype_getter = py::check(PyObject_GetAttrString(ndarray.get(), "dtype")).release();
   return api;
 }
 
@@ -125,8 +128,9 @@ BufferView::~BufferView() {
 BufferView borrow_1d(PyObject* obj, DType dtype) {
   const ArrayApi& a = api();
   if (!PyObject_TypeCheck(obj, a.array_type)) refuse(obj, dtype_text(dtype));
-  // `dtype` of a subclass may be anything; only a real descriptor goes to NumPy.
-  py::Object have = py::check(PyObject_GetAttrString(obj, "dtype"));
+  // Read through ndarray's own descriptor: a subclass may override `dtype` with
+  // anything, but the buffer it exports is laid out by the real one.
+  py::Object have = py::check(PyObject_CallMethod(a.dtype_getter, "__get__", "O", obj));
   if (!PyObject_TypeCheck(have.get(), a.descr_type)) refuse(obj, dtype_text(dtype));
   py::Object want = py::check(a.descr_from_type(static_cast<int>(dtype)));
   if (a.equiv_types(have.get(), want.get()) == 0) refuse(obj, dtype_text(dtype));

@@ -115,15 +115,30 @@ def test_subclass_of_ndarray_is_accepted():
     assert [e.to_phase() for e in ComplexSignVec.from_phases(m)] == [0, 3]
 
 
-def test_a_subclass_that_lies_about_its_dtype_is_refused():
+LIES = [
+    # (real dtype of the data, what the subclass's `dtype` claims, accepted)
+    (np.float64, "float64", True),
+    (np.float64, np.dtype(np.int8), True),
+    (np.int64, np.dtype(np.float64), False),
+    (np.int8, np.dtype(np.float64), False),
+    (np.float32, np.dtype(np.float64), False),
+]
+
+
+@pytest.mark.parametrize("real, claim, accepted", LIES)
+def test_a_subclass_overriding_dtype_is_judged_by_its_real_dtype(real, claim, accepted):
+    # The buffer is laid out by the array's real dtype, whatever the override says.
     class Liar(np.ndarray):
         @property
         def dtype(self):
-            return "float64"
+            return claim
 
-    a = np.array([1.0]).view(Liar)
-    with pytest.raises(TypeError, match="^argument 'source': "):
-        RealVec.from_array(a)
+    a = np.array([1, 2], dtype=real).view(Liar)
+    if accepted:
+        assert RealVec.from_array(a).to_array() == [1.0, 2.0]
+    else:
+        with pytest.raises(TypeError, match="^argument 'source': "):
+            RealVec.from_array(a)
 
 
 def test_bool_bytes_other_than_one_read_as_true():
