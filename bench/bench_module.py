@@ -1,0 +1,43 @@
+"""Times the module's bulk paths from Python: NumPy in and out of the
+coefficient vectors, text parsing, and per-call overhead of small methods.
+
+Run after building: PYTHONPATH=build/release/binding python bench/bench_module.py
+"""
+import timeit
+
+import numpy as np
+
+import _tolvane as tv
+
+N = 1_000_000
+
+
+def report(name, stmt, number, per=1):
+    best = min(timeit.repeat(stmt, number=number, repeat=5)) / number
+    unit = best / per
+    print(f"{name:<44} {best * 1e3:10.3f} ms   {unit * 1e9:8.1f} ns/item")
+
+
+def main():
+    reals = np.random.default_rng(1).standard_normal(N)
+    cplx = reals + 1j * reals[::-1]
+    phases = np.random.default_rng(2).integers(0, 4, N, dtype=np.uint8)
+    rv = tv.RealVec.from_array(reals)
+    cv = tv.ComplexVec.from_array(cplx)
+    text = ", ".join(repr(float(x)) for x in reals[:100_000])
+    states = ", ".join("[1, 0, 1, 1, 0, 0, 1]" for _ in range(100_000))
+
+    report("RealVec.from_array (1M float64)", lambda: tv.RealVec.from_array(reals), 5, N)
+    report("ComplexVec.from_array (1M complex128)", lambda: tv.ComplexVec.from_array(cplx), 5, N)
+    report("RealVec.from_array (1M, reversed view)", lambda: tv.RealVec.from_array(reals[::-1]), 5, N)
+    report("ComplexSignVec.from_phases (1M uint8)", lambda: tv.ComplexSignVec.from_phases(phases), 5, N)
+    report("RealVec.to_array (1M)", rv.to_array, 3, N)
+    report("ComplexVec.norm_slice (1M, squared)", lambda: cv.norm_slice(slice(None), True), 20, N)
+    report("RealVec.parse (100k values)", lambda: tv.RealVec.parse(text), 3, 100_000)
+    report("BinarySprings (100k states)", lambda: tv.BinarySprings(states), 3, 100_000)
+    report("RealVec item read (per call)", lambda: rv[12345], 200_000)
+    report("ComplexSign product (per call)", lambda: tv.ComplexSign(1) * tv.ComplexSign(3), 200_000)
+
+
+if __name__ == "__main__":
+    main()
