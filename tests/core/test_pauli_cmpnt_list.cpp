@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +67,14 @@ TEST(PauliCmpntList, ShapeResizeAndRemoval) {
   EXPECT_EQ(like.n_word(), 2u);
   EXPECT_EQ(CmpntList::identity(Qubits::Count{3}).fmt(), "");
   EXPECT_EQ(CmpntList::identity(Qubits::Count{3}).len(), 1u);
+
+  // Strings on no qubits take no words, so the count can reach its largest
+  // value; one more must not wrap to an empty list.
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  CmpntList full(Qubits::Count{0});
+  full.resize(most);
+  EXPECT_THROW(full.push_identity(), Abort);
+  EXPECT_EQ(full.len(), most);
 }
 
 TEST(PauliCmpntList, LettersAreCheckedAgainstTheRegister) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -86,7 +87,13 @@ class CmpntList {
     x_part_.resize(count);
     z_part_.resize(count);
   }
-  void push_identity() { resize(len() + 1); }
+  // A list already holding the largest count has no room for one more; the
+  // count must not wrap to 0 (which would drop every string).
+  void push_identity() {
+    check(len() < std::numeric_limits<std::size_t>::max(),
+          "Pauli list already holds the largest string count");
+    resize(len() + 1);
+  }
   // The last string moves into place i.
   void swap_remove(std::size_t i);
   // String b over string a within the list.
