@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -299,6 +300,23 @@ TEST(LexicographicSort, ShortVectorOrBadRangeAbortsBeforeAnythingMoves) {
   EXPECT_EQ(texts(list), (std::vector<std::string>{"Z0", "", "X0"}));
   lexicographic_sort(list, true, 0, 1);
   EXPECT_EQ(texts(list), (std::vector<std::string>{"", "Z0", "X0"}));
+}
+
+// On no qubits all strings are equal and the quicksort moves nothing, however
+// many strings there are (they take no words, so their count is not bounded by
+// memory) and whatever coefficients they carry.
+TEST(LexicographicSort, StringsOnNoQubitsStayPut) {
+  CmpntList small(Qubits(Qubits::Count{0}));
+  small.resize(3);
+  RealVec coeffs(std::vector<double>{3, 1, 2});
+  for (bool ascending : {true, false}) {
+    lexicographic_sort(small, coeffs, ascending);
+    EXPECT_EQ(coeffs, RealVec(std::vector<double>{3, 1, 2}));
+  }
+  CmpntList huge(Qubits(Qubits::Count{0}));
+  huge.resize(std::numeric_limits<std::size_t>::max());
+  EXPECT_NO_THROW(lexicographic_sort(huge, true));
+  EXPECT_EQ(huge.len(), std::numeric_limits<std::size_t>::max());
 }
 
 // A million strings in order and with ties: bounded depth, and (since each

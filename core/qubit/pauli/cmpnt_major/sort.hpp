@@ -91,6 +91,11 @@ void sort_range(CmpntList& list, V& coeffs, bool ascending, std::size_t lo, std:
              std::to_string(list.len()) + " strings";
     });
   }
+  // On a register of no qubits every key is empty, so all strings are equal:
+  // every element then goes left of its pivot and is swapped with itself, and
+  // nothing moves. Returning early also spares the index arrays of a list
+  // whose count no allocation could cover.
+  if (list.n_word() == 0) return;
   const KeyCmp cmp(list);
   sort_plan::sort_range(
       lo, hi, ascending, cmp, [&](std::size_t a) { return cmp.prefix(a); },
