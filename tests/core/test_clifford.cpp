@@ -153,4 +153,12 @@ TEST(Clifford, GateOutsideRegisterChangesNothing) {
   CmpntList none(Qubits::Count{0});
   EXPECT_TRUE(none.conj_clifford_list({}).ok());
   EXPECT_FALSE(none.conj_clifford_list({CliffordGateOp::h(0)}).ok());
+
+  // A gate of no known kind aborts before the gates ahead of it touch any string.
+  const CmpntList now = l;
+  const CliffordGateList unknown = {CliffordGateOp::h(0), {static_cast<CliffordGate>(7), 0, 0}};
+  EXPECT_THROW((void)l.conj_clifford_list(unknown), Abort);
+  EXPECT_EQ(l, now);
+  EXPECT_THROW((void)l.conj_clifford(0, unknown), Abort);
+  EXPECT_EQ(l, now);
 }

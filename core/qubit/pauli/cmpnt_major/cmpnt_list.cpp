@@ -56,6 +56,9 @@ std::string fmt_clifford_gates(const CliffordGateList& gates) {
 
 Status<OutOfBounds> check_clifford_gates(const CliffordGateList& gates, std::size_t n_qubit) {
   for (const CliffordGateOp& g : gates) {
+    // A kind outside the enum must stop the call here, before any string changes.
+    if (g.kind != CliffordGate::H && g.kind != CliffordGate::S && g.kind != CliffordGate::CX)
+      abort_call("unknown Clifford gate kind " + std::to_string(static_cast<std::size_t>(g.kind)));
     if (g.a >= n_qubit) return err(OutOfBounds{g.a, n_qubit, IndexKind::Mode});
     if (g.kind == CliffordGate::CX && g.b >= n_qubit) return err(OutOfBounds{g.b, n_qubit, IndexKind::Mode});
   }
