@@ -213,4 +213,15 @@ TEST(PhasedCmpntList, DuplicateAll) {
   p.duplicate_all();
   EXPECT_EQ(p.cmpnts.fmt(), "X0, Z1, X0, Z1");
   EXPECT_EQ(fmt_complex_sign_elems(p.phases, ", "), "+i, -1, +i, -1");
+  // Across word boundaries of the phase vector, and twice in a row.
+  PhasedCmpntList q(Qubits::Count{3});
+  q.cmpnts = list_of(3, {{1}, {0, 2}, {0, 0, 3}});
+  for (int k : {3, 0, 1}) q.phases.push(static_cast<std::uint64_t>(k));
+  for (int round = 0; round < 5; ++round) q.duplicate_all();
+  ASSERT_EQ(q.len(), 96u);
+  ASSERT_EQ(q.phases.size(), 96u);
+  for (std::size_t i = 0; i < q.len(); ++i) {
+    EXPECT_TRUE(q.cmpnts.cmpnt_eq(i, q.cmpnts, i % 3));
+    EXPECT_EQ(q.phases.get(i), q.phases.get(i % 3));
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "core/utils/text.hpp"
 
@@ -418,9 +419,11 @@ Result<SignVec, OutOfBounds> CmpntList::conj_clifford_list(const CliffordGateLis
 void PhasedCmpntList::duplicate_all() {
   const std::size_t m = cmpnts.len();
   check(phases.size() == m, "phased Pauli list with a phase count unlike its string count");
+  check(m <= std::numeric_limits<std::size_t>::max() / 2, "phased Pauli list too long to duplicate");
+  // Both halves are sized once; the mappers duplicate once per ladder operator.
+  cmpnts.resize(2 * m);
+  phases.resize(2 * m);
   for (std::size_t i = 0; i < m; ++i) {
-    cmpnts.push_identity();
-    phases.push(0);
     cmpnts.copy_row(m + i, i);
     phases.set(m + i, phases.get(i));
   }
