@@ -31,12 +31,14 @@ class BitVec {
   std::size_t size() const noexcept { return n_bit_; }
   const std::vector<std::uint64_t>& words() const noexcept { return words_; }
 
+  // i must be below the bit count: a write past it would break the zero
+  // tail that word-wise equality relies on, so both accesses abort there.
   bool get(std::size_t i) const {
-    check(i / 64 < words_.size(), "BitVec index past the end");
+    check(i < n_bit_, "BitVec index past the end");
     return (words_[i / 64] >> (i % 64)) & 1;
   }
   void set(std::size_t i, bool value) {
-    check(i / 64 < words_.size(), "BitVec index past the end");
+    check(i < n_bit_, "BitVec index past the end");
     const std::uint64_t mask = std::uint64_t{1} << (i % 64);
     if (value)
       words_[i / 64] |= mask;
@@ -85,12 +87,13 @@ class TwoBitVec {
   std::size_t size() const noexcept { return n_bit_ / 2; }
   const std::vector<std::uint64_t>& words() const noexcept { return words_; }
 
+  // i must be below the element count, as for BitVec.
   std::uint8_t get(std::size_t i) const {
-    check(i / 32 < words_.size(), "TwoBitVec index past the end");
+    check(i < size(), "TwoBitVec index past the end");
     return static_cast<std::uint8_t>((words_[i / 32] >> (2 * (i % 32))) & 3);
   }
   void set(std::size_t i, std::uint64_t value) {
-    check(i / 32 < words_.size(), "TwoBitVec index past the end");
+    check(i < size(), "TwoBitVec index past the end");
     const unsigned shift = 2 * (i % 32);
     words_[i / 32] = (words_[i / 32] & ~(std::uint64_t{3} << shift)) | ((value & 3) << shift);
   }

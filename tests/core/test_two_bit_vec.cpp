@@ -42,6 +42,24 @@ TEST(BitVec, XorAtReportsPastTheEnd) {
   EXPECT_FALSE(v.get(0));
 }
 
+// An element past the count but inside the last word is still past the end:
+// writing it would leave a set bit in the tail and break word-wise equality.
+TEST(BitVecs, AccessPastTheCountAbortsEvenInsideTheLastWord) {
+  BitVec b = BitVec::zeros(3);
+  EXPECT_THROW(b.set(3, true), Abort);
+  EXPECT_THROW(b.set(63, true), Abort);
+  EXPECT_THROW((void)b.get(3), Abort);
+  EXPECT_EQ(b, BitVec::zeros(3));
+  expect_tail_clear(b);
+
+  TwoBitVec t = TwoBitVec::zeros(3);
+  EXPECT_THROW(t.set(3, 1), Abort);
+  EXPECT_THROW(t.set(31, 3), Abort);
+  EXPECT_THROW((void)t.get(3), Abort);
+  EXPECT_EQ(t, TwoBitVec::zeros(3));
+  expect_tail_clear(t);
+}
+
 TEST(TwoBitVec, StoresLowTwoBitsOfCodes) {
   TwoBitVec v = TwoBitVec::zeros(1);
   v.set(0, 7);
