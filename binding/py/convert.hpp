@@ -131,18 +131,34 @@ struct From<std::optional<T>> {
   }
 };
 
+template <class T>
+struct SetOf;
+
+// Whether a value holds a borrow of an instance, at any depth. The container
+// converters release each item as soon as it is read (a sequence may make its
+// items on the fly), so a borrow inside one could outlive its object; take
+// instances inside containers by `Clone`.
+template <class T>
+inline constexpr bool holds_borrow = false;
+template <class Cls, Borrow B>
+inline constexpr bool holds_borrow<Borrowed<Cls, B>> = true;
+template <class T>
+inline constexpr bool holds_borrow<std::optional<T>> = holds_borrow<T>;
+template <class T>
+inline constexpr bool holds_borrow<std::vector<T>> = holds_borrow<T>;
+template <class T>
+inline constexpr bool holds_borrow<SetOf<T>> = holds_borrow<T>;
+template <class A, class B>
+inline constexpr bool holds_borrow<std::pair<A, B>> = holds_borrow<A> || holds_borrow<B>;
+template <class... T>
+inline constexpr bool holds_borrow<std::tuple<T...>> = (holds_borrow<T> || ...);
+
 // The items of a sequence that is not a str; elements in raw form.
 Py_ssize_t sequence_size(PyObject* obj);
-template <class T>
-inline constexpr bool is_borrowed = false;
-template <class Cls, Borrow B>
-inline constexpr bool is_borrowed<Borrowed<Cls, B>> = true;
 
 template <class T>
 struct From<std::vector<T>> {
-  // Items are released as soon as they are read, so a borrow could outlive
-  // its object; take instances inside containers by `Clone`.
-  static_assert(!is_borrowed<T>, "instances inside a container are taken by py::Clone");
+  static_assert(!holds_borrow<T>, "instances inside a container are taken by py::Clone");
   static std::vector<T> convert(PyObject* obj) {
     const Py_ssize_t n = sequence_size(obj);
     std::vector<T> out;
@@ -163,6 +179,7 @@ struct SetOf {
 void require_set(PyObject* obj);
 template <class T>
 struct From<SetOf<T>> {
+  static_assert(!holds_borrow<T>, "instances inside a container are taken by py::Clone");
   static SetOf<T> convert(PyObject* obj) {
     require_set(obj);
     SetOf<T> out;
@@ -180,6 +197,7 @@ struct From<SetOf<T>> {
 void require_sequence_of(PyObject* obj, Py_ssize_t n);
 template <class... T>
 struct From<std::tuple<T...>> {
+  static_assert(!(holds_borrow<T> || ...), "instances inside a container are taken by py::Clone");
   static std::tuple<T...> convert(PyObject* obj) {
     require_sequence_of(obj, sizeof...(T));
     return convert_items(obj, std::index_sequence_for<T...>{});

@@ -51,6 +51,13 @@ struct FrozenClass
   static const py::ClassBody& body();
 };
 
+// The container converters release each item as soon as it is read, so a
+// borrow nested in a container, at any depth, must not compile.
+static_assert(py::holds_borrow<std::vector<std::pair<std::int64_t, Ref<CellClass>>>>);
+static_assert(py::holds_borrow<std::tuple<std::int64_t, std::optional<RefMut<CellClass>>>>);
+static_assert(py::holds_borrow<py::SetOf<std::tuple<Ref<CellClass>>>>);
+static_assert(!py::holds_borrow<std::vector<std::pair<std::int64_t, py::Clone<CellClass>>>>);
+
 // ---- Cell ---------------------------------------------------------------------
 
 std::int64_t get(Ref<CellClass> self) { return self->value; }
