@@ -13,6 +13,12 @@
 
 namespace tolvane {
 
+// The save file's byte codec (file_codec.hpp); the register's reader and
+// writer are defined with the file format (qubit/pauli/cmpnt_major/file.cpp).
+class ByteSink;
+class ByteSource;
+struct FileError;
+
 // Building or relabelling a register failed.
 struct QubitsError {
   // The new register's count, then the value's own.
@@ -107,6 +113,12 @@ class Qubits {
 
   // Structural: same variant, same fields.
   bool eq(const Qubits& other) const { return v_ == other.v_; }
+
+  // Save file: the variant index, then the variant's fields.
+  Status<FileError> serialize(ByteSink& sink) const;
+  // The register as stored (not normalised). Refuses a Range whose labels
+  // pass 2^64 - 1 and an Inds list that repeats a label.
+  static Result<Qubits, FileError> deserialize(ByteSource& source);
   friend bool operator==(const Qubits& a, const Qubits& b) { return a.eq(b); }
 
  private:

@@ -199,13 +199,13 @@ CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
 
 Bytes encode(const CmpntList& list) {
   BytesSink sink;
-  EXPECT_TRUE(serialize_cmpnt_list(list, sink).ok());
+  EXPECT_TRUE(list.serialize(sink).ok());
   return sink.take();
 }
 
 Result<CmpntList, FileError> decode(const Bytes& bytes) {
   BytesSource src(bytes);
-  return deserialize_cmpnt_list(src);
+  return CmpntList::deserialize(src);
 }
 
 // A random list on the register, with letters spread over every word.

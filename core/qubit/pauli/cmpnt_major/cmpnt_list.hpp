@@ -25,6 +25,12 @@
 
 namespace tolvane {
 
+// The save file's byte codec (file_codec.hpp); the list's reader and writer
+// are defined with the file format (file.cpp).
+class ByteSink;
+class ByteSource;
+struct FileError;
+
 // Position -> letter code of one string. Ordered, so that every result built
 // from it comes out in ascending positions.
 using PauliDict = std::map<std::size_t, std::uint8_t>;
@@ -175,6 +181,11 @@ class CmpntList {
   // Every string in order; sign i for string i. A gate outside the register
   // is refused before any string changes.
   Result<SignVec, OutOfBounds> conj_clifford_list(const CliffordGateList& gates);
+
+  // --- save file: the X part, the Z part and the register, in that order.
+  Status<FileError> serialize(ByteSink& sink) const;
+  // Refuses a list that breaks its invariants; bytes after the list are not read.
+  static Result<CmpntList, FileError> deserialize(ByteSource& source);
 
   friend bool operator==(const CmpntList&, const CmpntList&) = default;
 

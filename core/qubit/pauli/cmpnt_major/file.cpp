@@ -80,8 +80,8 @@ Result<BitMatrix, FileError> deserialize_bit_matrix(ByteSource& source) {
   return std::move(*m);
 }
 
-Status<FileError> serialize_qubits(const Qubits& qubits, ByteSink& sink) {
-  const Qubits::Variant& v = qubits.variant();
+Status<FileError> Qubits::serialize(ByteSink& sink) const {
+  const Qubits::Variant& v = v_;
   TOLVANE_TRY(write_uint(sink, v.index()));
   if (const auto* c = std::get_if<Qubits::Count>(&v)) {
     TOLVANE_TRY(write_uint(sink, c->n));
@@ -94,7 +94,7 @@ Status<FileError> serialize_qubits(const Qubits& qubits, ByteSink& sink) {
   return {};
 }
 
-Result<Qubits, FileError> deserialize_qubits(ByteSource& source) {
+Result<Qubits, FileError> Qubits::deserialize(ByteSource& source) {
   TOLVANE_TRY_ASSIGN(const std::uint32_t index, read_u32(source));
   switch (index) {
     case 0: {
@@ -121,17 +121,17 @@ Result<Qubits, FileError> deserialize_qubits(ByteSource& source) {
   }
 }
 
-Status<FileError> serialize_cmpnt_list(const CmpntList& list, ByteSink& sink) {
-  TOLVANE_TRY(serialize_bit_matrix(list.x_part(), sink));
-  TOLVANE_TRY(serialize_bit_matrix(list.z_part(), sink));
-  TOLVANE_TRY(serialize_qubits(list.qubits(), sink));
+Status<FileError> CmpntList::serialize(ByteSink& sink) const {
+  TOLVANE_TRY(serialize_bit_matrix(x_part_, sink));
+  TOLVANE_TRY(serialize_bit_matrix(z_part_, sink));
+  TOLVANE_TRY(qubits_.serialize(sink));
   return {};
 }
 
-Result<CmpntList, FileError> deserialize_cmpnt_list(ByteSource& source) {
+Result<CmpntList, FileError> CmpntList::deserialize(ByteSource& source) {
   TOLVANE_TRY_ASSIGN(BitMatrix x, deserialize_bit_matrix(source));
   TOLVANE_TRY_ASSIGN(BitMatrix z, deserialize_bit_matrix(source));
-  TOLVANE_TRY_ASSIGN(Qubits qubits, deserialize_qubits(source));
+  TOLVANE_TRY_ASSIGN(Qubits qubits, Qubits::deserialize(source));
   if (x.n_row() != z.n_row() || x.n_bit() != z.n_bit())
     return err(FileError::bad_list("the X part (" + num(x.n_row()) + " rows of " + num(x.n_bit()) +
                                    " bits) and the Z part (" + num(z.n_row()) + " rows of " + num(z.n_bit()) +
@@ -141,14 +141,14 @@ Result<CmpntList, FileError> deserialize_cmpnt_list(ByteSource& source) {
                                    num(qubits.len()) + " qubits"));
   // from_parts checks the same invariants once more; the checks above only
   // give the refusals their precise texts.
-  Result<CmpntList, std::string> list = CmpntList::from_parts(std::move(x), std::move(z), std::move(qubits));
+  Result<CmpntList, std::string> list = from_parts(std::move(x), std::move(z), std::move(qubits));
   if (!list.ok()) return err(FileError::bad_list(list.error()));
   return std::move(list).value();
 }
 
 Status<FileError> save_to_file(const CmpntList& list, const std::string& path) {
   TOLVANE_TRY_ASSIGN(FileWriter writer, FileWriter::create(path));
-  const Status<FileError> written = serialize_cmpnt_list(list, writer);
+  const Status<FileError> written = list.serialize(writer);
   // Closed in every outcome; the first failure is the one reported.
   const Status<FileError> closed = writer.close();
   if (!written.ok()) return written;
@@ -157,7 +157,7 @@ Status<FileError> save_to_file(const CmpntList& list, const std::string& path) {
 
 Result<CmpntList, FileError> load_from_file(const std::string& path) {
   TOLVANE_TRY_ASSIGN(FileReader reader, FileReader::open(path));
-  return deserialize_cmpnt_list(reader);
+  return CmpntList::deserialize(reader);
 }
 
 }  // namespace tolvane

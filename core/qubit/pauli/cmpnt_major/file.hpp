@@ -32,14 +32,8 @@ Status<FileError> serialize_bit_matrix(const BitMatrix& m, ByteSink& sink);
 // Also checks n_word = ceil(n_bit / 64) and that no row has a bit at or past n_bit.
 Result<BitMatrix, FileError> deserialize_bit_matrix(ByteSource& source);
 
-Status<FileError> serialize_qubits(const Qubits& qubits, ByteSink& sink);
-// The register as stored (not normalised). Refuses a Range whose labels pass
-// 2^64 - 1 and an Inds list that repeats a label.
-Result<Qubits, FileError> deserialize_qubits(ByteSource& source);
-
-Status<FileError> serialize_cmpnt_list(const CmpntList& list, ByteSink& sink);
-// Bytes after the list are not read.
-Result<CmpntList, FileError> deserialize_cmpnt_list(ByteSource& source);
+// The register's and the list's own fields: Qubits::serialize,
+// Qubits::deserialize, CmpntList::serialize, CmpntList::deserialize.
 
 // Creates or truncates the file at `path` and writes the list; the flush and
 // the close are checked, since buffered write errors surface there.
