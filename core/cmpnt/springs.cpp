@@ -4,7 +4,12 @@ namespace tolvane {
 
 std::string BadParse::text() const { return "Bad parse: " + message; }
 
-std::string BadParse::debug() const { return "BadParse { message: \"" + message + "\" }"; }
+std::string BadParse::debug() const {
+  std::string out = "BadParse { message: ";
+  append_debug_quoted(out, message);
+  out += " }";
+  return out;
+}
 
 BadParse ill_formed(std::string_view piece) {
   std::string msg = "\"";

@@ -1,5 +1,7 @@
 #include "core/utils/text.hpp"
 
+#include <cstdio>
+
 namespace tolvane {
 
 namespace {
@@ -85,6 +87,41 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
     out.push_back(text.substr(start, pos - start));
   }
   return out;
+}
+
+void append_debug_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (const char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
 }
 
 }  // namespace tolvane

@@ -22,6 +22,11 @@ std::string_view trim_end(std::string_view text) noexcept;
 // The maximal runs of non-white-space characters, in order.
 std::vector<std::string_view> split_white_space(std::string_view text);
 
+// Appends `s` between double quotes with the escapes of a debug form (\", \\,
+// \n, \r, \t, \0, \u{..} for other control bytes), so that a quoted text
+// inside an abort message cannot be mistaken for its frame.
+void append_debug_quoted(std::string& out, std::string_view s);
+
 // Writes the first item, then `sep` and the item for each further one.
 template <class Range, class Fmt>
 std::string join(const Range& items, std::string_view sep, Fmt&& fmt) {

@@ -211,5 +211,7 @@ TEST(Springs, RecordAndAccessors) {
 TEST(BadParse, TextForms) {
   const BadParse e("\"x\" is ill-formed");
   EXPECT_EQ(e.text(), "Bad parse: \"x\" is ill-formed");
-  EXPECT_EQ(e.debug(), "BadParse { message: \"\"x\" is ill-formed\" }");
+  // The message is quoted with escapes, so its own quotes do not close it.
+  EXPECT_EQ(e.debug(), R"(BadParse { message: "\"x\" is ill-formed" })");
+  EXPECT_EQ(BadParse("a\\b\n").debug(), R"(BadParse { message: "a\\b\n" })");
 }
