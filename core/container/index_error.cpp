@@ -1,5 +1,9 @@
 #include "core/container/index_error.hpp"
 
+#include <iterator>
+
+#include "core/utils/abort.hpp"
+
 namespace tolvane {
 
 namespace {
@@ -16,7 +20,10 @@ constexpr Noun kNouns[] = {
 };
 
 std::string count_text(std::size_t n, IndexKind kind) {
-  const Noun& noun = kNouns[static_cast<std::size_t>(kind)];
+  // The kind is a byte that a cast can fill with any value; never index past the table.
+  const std::size_t k = static_cast<std::size_t>(kind);
+  check(k < std::size(kNouns), [&] { return "index error of unknown kind " + std::to_string(k); });
+  const Noun& noun = kNouns[k];
   return std::to_string(n) + " " + (n == 1 ? noun.one : noun.many);
 }
 

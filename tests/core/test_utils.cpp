@@ -76,3 +76,9 @@ TEST(OutOfBoundsMessages, CountsWithSingularAndPlural) {
   for (const auto& c : cases) EXPECT_EQ(c.e.message(), c.text);
   EXPECT_EQ((OutOfBounds{7, 2, IndexKind::Row}).debug(), "OutOfBounds { index: 7, len: 2, kind: Row }");
 }
+
+TEST(OutOfBoundsMessages, UnknownKindAbortsInsteadOfReadingPastTheNouns) {
+  const OutOfBounds e{1, 2, static_cast<IndexKind>(6)};
+  EXPECT_THROW((void)e.message(), Abort);
+  EXPECT_THROW((void)OutOfBounds({1, 2, static_cast<IndexKind>(255)}).message(), Abort);
+}
