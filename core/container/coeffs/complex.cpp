@@ -102,13 +102,9 @@ bool complex_is_close(Complex a, Complex b, double rtol, double atol) noexcept {
   return std::hypot(d.re, d.im) <= std::hypot(b.re, b.im) * rtol + atol;
 }
 
+template <>
 Result<ComplexVec, Unrepresentable> ComplexVec::parse(std::string_view text) {
-  ComplexVec v;
-  for (std::string_view piece : coeff_vec_pieces(text)) {
-    TOLVANE_TRY_ASSIGN(const Complex z, parse_complex_coeff(piece));
-    v.push(z);
-  }
-  return v;
+  return parse_coeff_vec<ComplexVec>(text, parse_complex_coeff);
 }
 
 }  // namespace tolvane

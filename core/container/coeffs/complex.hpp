@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/container/coeffs/dense_vec.hpp"
 #include "core/container/coeffs/unrepresentable.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
@@ -44,49 +45,8 @@ Result<Complex, Unrepresentable> parse_complex_coeff(std::string_view text);
 // tolerance, or a difference (inf - inf).
 bool complex_is_close(Complex a, Complex b, double rtol, double atol) noexcept;
 
-class ComplexVec {
- public:
-  using value_type = Complex;
-
-  ComplexVec() = default;
-  explicit ComplexVec(std::vector<Complex> values) : v_(std::move(values)) {}
-  static ComplexVec zeros(std::size_t n) {
-    ComplexVec v;
-    v.resize(n);
-    return v;
-  }
-
-  std::size_t len() const noexcept { return v_.size(); }
-  Complex get(std::size_t i) const {
-    check(i < v_.size(), "ComplexVec index past the end");
-    return v_[i];
-  }
-  void set(std::size_t i, Complex z) {
-    check(i < v_.size(), "ComplexVec index past the end");
-    v_[i] = z;
-  }
-  void push(Complex z) { v_.push_back(z); }
-  void resize(std::size_t n) {
-    check(n <= v_.max_size(), "ComplexVec size overflows");
-    v_.resize(n, Complex{});
-  }
-  void swap_remove(std::size_t i) {
-    check(i < v_.size(), "ComplexVec index past the end");
-    v_[i] = v_.back();
-    v_.pop_back();
-  }
-
-  const std::vector<Complex>& values() const noexcept { return v_; }
-  std::vector<Complex>& values() noexcept { return v_; }
-
-  // Comma list or tuple coefficient column of complex texts; see coeff_vec_pieces.
-  static Result<ComplexVec, Unrepresentable> parse(std::string_view text);
-
-  // Element-wise IEEE comparison.
-  friend bool operator==(const ComplexVec&, const ComplexVec&) = default;
-
- private:
-  std::vector<Complex> v_;
-};
+using ComplexVec = DenseCoeffVec<Complex>;
+template <>
+Result<ComplexVec, Unrepresentable> ComplexVec::parse(std::string_view text);
 
 }  // namespace tolvane

@@ -25,12 +25,7 @@ Result<ComplexSign, Unrepresentable> ComplexSign::parse(std::string_view text) {
 std::string ComplexSign::fmt() const { return kPhaseText[code()]; }
 
 Result<ComplexSignVec, Unrepresentable> ComplexSignVec::parse(std::string_view text) {
-  ComplexSignVec v;
-  for (std::string_view piece : coeff_vec_pieces(text)) {
-    TOLVANE_TRY_ASSIGN(const ComplexSign c, ComplexSign::parse(piece));
-    v.push(c);
-  }
-  return v;
+  return parse_coeff_vec<ComplexSignVec>(text, ComplexSign::parse);
 }
 
 std::string ComplexSignVec::fmt() const { return "[" + fmt_complex_sign_elems(codes_, ", ") + "]"; }

@@ -161,13 +161,9 @@ Result<double, Unrepresentable> parse_real_coeff(std::string_view text) {
   return err(Unrepresentable(std::string(text), coeff_kind::kText, coeff_kind::kReal));
 }
 
+template <>
 Result<RealVec, Unrepresentable> RealVec::parse(std::string_view text) {
-  RealVec v;
-  for (std::string_view piece : coeff_vec_pieces(text)) {
-    TOLVANE_TRY_ASSIGN(const double x, parse_real_coeff(piece));
-    v.push(x);
-  }
-  return v;
+  return parse_coeff_vec<RealVec>(text, parse_real_coeff);
 }
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/container/coeffs/dense_vec.hpp"
 #include "core/container/coeffs/unrepresentable.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
@@ -30,49 +31,8 @@ std::optional<double> read_real_literal(std::string_view s);
 // `read_real_literal` on the text with blanks around it removed; the error keeps `text` as given.
 Result<double, Unrepresentable> parse_real_coeff(std::string_view text);
 
-class RealVec {
- public:
-  using value_type = double;
-
-  RealVec() = default;
-  explicit RealVec(std::vector<double> values) : v_(std::move(values)) {}
-  static RealVec zeros(std::size_t n) {
-    RealVec v;
-    v.resize(n);
-    return v;
-  }
-
-  std::size_t len() const noexcept { return v_.size(); }
-  double get(std::size_t i) const {
-    check(i < v_.size(), "RealVec index past the end");
-    return v_[i];
-  }
-  void set(std::size_t i, double x) {
-    check(i < v_.size(), "RealVec index past the end");
-    v_[i] = x;
-  }
-  void push(double x) { v_.push_back(x); }
-  void resize(std::size_t n) {
-    check(n <= v_.max_size(), "RealVec size overflows");
-    v_.resize(n, 0.0);
-  }
-  void swap_remove(std::size_t i) {
-    check(i < v_.size(), "RealVec index past the end");
-    v_[i] = v_.back();
-    v_.pop_back();
-  }
-
-  const std::vector<double>& values() const noexcept { return v_; }
-  std::vector<double>& values() noexcept { return v_; }
-
-  // Comma list or tuple coefficient column of real literals; see coeff_vec_pieces.
-  static Result<RealVec, Unrepresentable> parse(std::string_view text);
-
-  // Element-wise IEEE comparison.
-  friend bool operator==(const RealVec&, const RealVec&) = default;
-
- private:
-  std::vector<double> v_;
-};
+using RealVec = DenseCoeffVec<double>;
+template <>
+Result<RealVec, Unrepresentable> RealVec::parse(std::string_view text);
 
 }  // namespace tolvane

@@ -32,12 +32,7 @@ Result<Sign, Unrepresentable> Sign::parse(std::string_view text) {
 }
 
 Result<SignVec, Unrepresentable> SignVec::parse(std::string_view text) {
-  SignVec v;
-  for (std::string_view piece : coeff_vec_pieces(text)) {
-    TOLVANE_TRY_ASSIGN(const Sign s, Sign::parse(piece));
-    v.push(s);
-  }
-  return v;
+  return parse_coeff_vec<SignVec>(text, Sign::parse);
 }
 
 std::string SignVec::fmt() const { return "[" + fmt_sign_elems(bits_, ", ") + "]"; }
