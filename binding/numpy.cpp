@@ -89,6 +89,8 @@ const char* dtype_text(DType d) {
       return "a one-dimensional numpy array of bool";
     case DType::UInt8:
       return "a one-dimensional numpy array of uint8";
+    case DType::UInt64:
+      return "a one-dimensional numpy array of uint64";
     case DType::Float64:
       return "a one-dimensional numpy array of float64";
     case DType::Complex128:
@@ -102,6 +104,7 @@ std::size_t item_size(DType d) {
     case DType::Bool:
     case DType::UInt8:
       return 1;
+    case DType::UInt64:
     case DType::Float64:
       return 8;
     case DType::Complex128:

@@ -20,7 +20,15 @@
 namespace tolvane::binding::numpy {
 
 // The element types that cross the boundary, by NumPy type number.
-enum class DType : int { Bool = 0, UInt8 = 2, Float64 = 12, Complex128 = 15 };
+// uint64 is NumPy's `unsigned long` where that type has 64 bits, else its
+// `unsigned long long`.
+enum class DType : int {
+  Bool = 0,
+  UInt8 = 2,
+  UInt64 = sizeof(unsigned long) == 8 ? 8 : 10,
+  Float64 = 12,
+  Complex128 = 15
+};
 
 // The C++ element type that each dtype is read as.
 template <DType D>
@@ -32,6 +40,10 @@ struct ElemOf<DType::Bool> {
 template <>
 struct ElemOf<DType::UInt8> {
   using type = std::uint8_t;
+};
+template <>
+struct ElemOf<DType::UInt64> {
+  using type = std::uint64_t;
 };
 template <>
 struct ElemOf<DType::Float64> {

@@ -25,15 +25,10 @@ py::Object array_or_abort(F&& make) {
 
 Py_ssize_t len_of(std::size_t n) { return static_cast<Py_ssize_t>(n); }
 
-// A uint64 array holding `words`. The bridge makes arrays of its own element
-// types only, so the words are copied bit for bit into a float64 array of the
-// same size, which is then viewed as uint64 (no value is converted).
 py::Object uint64_array(std::span<const std::uint64_t> words) {
-  static_assert(sizeof(double) == sizeof(std::uint64_t));
   return array_or_abort([&] {
     const Py_ssize_t shape[1] = {len_of(words.size())};
-    py::Object raw = numpy::array_from<std::uint64_t>(numpy::DType::Float64, shape, words);
-    return py::check(PyObject_CallMethod(raw.get(), "view", "s", "uint64"));
+    return numpy::array_from<std::uint64_t>(numpy::DType::UInt64, shape, words);
   });
 }
 
