@@ -8,43 +8,14 @@
 #include "core/container/coeffs/complex_sign.hpp"
 #include "core/container/coeffs/sign.hpp"
 #include "core/qubit/pauli/cmpnt_major/canonical.hpp"
+#include "tests/core/pauli_test_util.hpp"
 
 using namespace tolvane;
+using namespace pauli_test;
 
 namespace {
 
 using Records = std::vector<ImulRecord>;
-
-CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
-  CmpntList list(std::move(qubits));
-  list.resize(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::size_t k = 0;
-    const std::string& t = texts[i];
-    while (k < t.size()) {
-      if (t[k] == ' ') {
-        ++k;
-        continue;
-      }
-      const char letter = t[k++];
-      std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
-        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
-      const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
-      EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
-    }
-  }
-  return list;
-}
-CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
-  return make_list(Qubits(Qubits::Count{n}), texts);
-}
-
-std::vector<std::string> texts(const CmpntList& list) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.len(); ++i) out.push_back(list.cmpnt_to_string(i));
-  return out;
-}
 
 TwoBitVec codes(std::initializer_list<int> ks) {
   TwoBitVec v;

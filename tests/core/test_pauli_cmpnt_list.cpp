@@ -7,27 +7,13 @@
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/traits.hpp"
+#include "tests/core/pauli_test_util.hpp"
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
+using namespace pauli_test;
 
 namespace {
-
-using Codes = std::vector<std::uint8_t>;
-
-CmpntList list_of(std::size_t n, const std::vector<Codes>& strings) {
-  CmpntList l(Qubits::Count{n});
-  l.resize(strings.size());
-  for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(l.cmpnt_set_from_list(i, strings[i]).ok());
-  return l;
-}
-
-CmpntList random_list(std::mt19937_64& rng, std::size_t n, std::size_t count) {
-  std::vector<Codes> s(count, Codes(n));
-  for (auto& c : s)
-    for (auto& l : c) l = static_cast<std::uint8_t>(rng() % 4);
-  return list_of(n, s);
-}
 
 // Bits past the register stay clear in every row.
 void expect_clean_tails(const CmpntList& l) {

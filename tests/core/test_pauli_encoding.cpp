@@ -98,26 +98,20 @@ TEST(PauliEncoding, RandomRowsMatchLetterReference) {
       EXPECT_EQ(pauli_commute_rows(a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word),
                 phase == rev_phase);
 
+      // Into a fresh target, then into the left operand, then into the right one.
+      const auto expect_product = [&](Rows& t, const Rows& lhs, const Rows& rhs) {
+        EXPECT_EQ(pauli_mul_rows(t.x.data(), t.z.data(), lhs.x.data(), lhs.z.data(), rhs.x.data(),
+                                 rhs.z.data(), n_word),
+                  phase);
+        EXPECT_EQ(t.x, want.x);
+        EXPECT_EQ(t.z, want.z);
+      };
       Rows t(n_word);
-      EXPECT_EQ(
-          pauli_mul_rows(t.x.data(), t.z.data(), a.x.data(), a.z.data(), b.x.data(), b.z.data(), n_word),
-          phase);
-      EXPECT_EQ(t.x, want.x);
-      EXPECT_EQ(t.z, want.z);
-
-      // Target aliasing the left, then the right operand.
+      expect_product(t, a, b);
       Rows l = a;
-      EXPECT_EQ(
-          pauli_mul_rows(l.x.data(), l.z.data(), l.x.data(), l.z.data(), b.x.data(), b.z.data(), n_word),
-          phase);
-      EXPECT_EQ(l.x, want.x);
-      EXPECT_EQ(l.z, want.z);
+      expect_product(l, l, b);
       Rows r = b;
-      EXPECT_EQ(
-          pauli_mul_rows(r.x.data(), r.z.data(), a.x.data(), a.z.data(), r.x.data(), r.z.data(), n_word),
-          phase);
-      EXPECT_EQ(r.x, want.x);
-      EXPECT_EQ(r.z, want.z);
+      expect_product(r, a, r);
     }
   }
 }

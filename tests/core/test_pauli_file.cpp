@@ -10,8 +10,10 @@
 
 #include "core/qubit/pauli/cmpnt_major/file.hpp"
 #include "core/qubit/pauli/cmpnt_major/file_codec.hpp"
+#include "tests/core/pauli_test_util.hpp"
 
 using namespace tolvane;
+using namespace pauli_test;
 
 namespace {
 
@@ -175,28 +177,6 @@ TEST(FileCodec, FileWriterReportsBufferedFailuresAtClose) {
 
 namespace {
 
-CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
-  CmpntList list(std::move(qubits));
-  list.resize(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::size_t k = 0;
-    const std::string& t = texts[i];
-    while (k < t.size()) {
-      if (t[k] == ' ') {
-        ++k;
-        continue;
-      }
-      const char letter = t[k++];
-      std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
-        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
-      const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
-      EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
-    }
-  }
-  return list;
-}
-
 Bytes encode(const CmpntList& list) {
   BytesSink sink;
   EXPECT_TRUE(list.serialize(sink).ok());
@@ -209,7 +189,7 @@ Result<CmpntList, FileError> decode(const Bytes& bytes) {
 }
 
 // A random list on the register, with letters spread over every word.
-CmpntList random_list(Qubits qubits, std::size_t n, std::mt19937_64& rng) {
+CmpntList sparse_random_list(Qubits qubits, std::size_t n, std::mt19937_64& rng) {
   CmpntList list(std::move(qubits));
   list.resize(n);
   for (std::size_t i = 0; i < n && list.n_qubit() > 0; ++i)
@@ -251,7 +231,7 @@ TEST(PauliFile, RoundTripsKeepTheListAndItsRegisterVariant) {
   };
   for (const Qubits& q : registers) {
     for (std::size_t n : {0, 1, 17}) {
-      const CmpntList list = random_list(q, n, rng);
+      const CmpntList list = sparse_random_list(q, n, rng);
       Bytes bytes = encode(list);
       auto back = decode(bytes);
       ASSERT_TRUE(back.ok()) << back.error().message;
@@ -265,7 +245,7 @@ TEST(PauliFile, RoundTripsKeepTheListAndItsRegisterVariant) {
     }
   }
 
-  const CmpntList list = random_list(Qubits(Qubits::Inds{{4, 8, 1}}), 1000, rng);
+  const CmpntList list = sparse_random_list(Qubits(Qubits::Inds{{4, 8, 1}}), 1000, rng);
   const std::string path = temp_path("roundtrip.bin");
   ASSERT_TRUE(save_to_file(list, path).ok());
   auto loaded = load_from_file(path);
@@ -292,7 +272,7 @@ TEST(PauliFile, EveryCutOfAValidFileIsAReadError) {
       for (std::size_t i = 0; i < 70; ++i) labels[i] = 1000 * i;
       reg = Qubits(Qubits::Inds{labels});
     }
-    const Bytes bytes = encode(random_list(reg, 3, rng));
+    const Bytes bytes = encode(sparse_random_list(reg, 3, rng));
     for (std::size_t len = 0; len < bytes.size(); ++len) {
       auto r = decode(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(len)));
       ASSERT_FALSE(r.ok()) << len;
@@ -372,7 +352,7 @@ TEST(PauliFile, MutatedFilesNeverCrash) {
   std::vector<Bytes> seeds;
   for (const Qubits& q : {Qubits(Qubits::Count{3}), Qubits(Qubits::Count{70}), Qubits(Qubits::Range{9, 65}),
                           Qubits(Qubits::Inds{{5, 1, 9}})})
-    for (std::size_t n : {0, 1, 4}) seeds.push_back(encode(random_list(q, n, rng)));
+    for (std::size_t n : {0, 1, 4}) seeds.push_back(encode(sparse_random_list(q, n, rng)));
   const std::uint8_t specials[] = {0, 1, 2, 3, 63, 64, 65, 250, 251, 252, 253, 254, 255};
   std::size_t n_loaded = 0;
   for (int round = 0; round < 60000; ++round) {

@@ -4,33 +4,11 @@
 #include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "tests/core/pauli_test_util.hpp"
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
-
-namespace {
-
-using Codes = std::vector<std::uint8_t>;
-
-CmpntList list_of(std::size_t n, const std::vector<Codes>& strings) {
-  CmpntList l(Qubits::Count{n});
-  l.resize(strings.size());
-  for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(l.cmpnt_set_from_list(i, strings[i]).ok());
-  return l;
-}
-
-// Every string on n qubits, in base-4 order.
-CmpntList all_strings(std::size_t n) {
-  std::vector<Codes> s;
-  for (std::size_t k = 0; k < (std::size_t{1} << (2 * n)); ++k) {
-    Codes c(n);
-    for (std::size_t j = 0; j < n; ++j) c[j] = static_cast<std::uint8_t>((k >> (2 * j)) & 3);
-    s.push_back(c);
-  }
-  return list_of(n, s);
-}
-
-}  // namespace
+using namespace pauli_test;
 
 TEST(PauliProducts, EdgeCases) {
   struct Case {

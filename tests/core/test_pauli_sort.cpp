@@ -12,30 +12,12 @@
 #include "core/container/coeffs/sign.hpp"
 #include "core/qubit/pauli/cmpnt_major/sort.hpp"
 #include "core/qubit/pauli/cmpnt_major/sort_plan.hpp"
+#include "tests/core/pauli_test_util.hpp"
 
 using namespace tolvane;
+using namespace pauli_test;
 
 namespace {
-
-// The quicksort as first written: plain recursion into both sides, no
-// shortcuts. Every faster path must land each (key, tag) pair where this does.
-void reference_quicksort(std::vector<int>& key, std::vector<int>& tag, bool ascending, std::size_t lo,
-                         std::size_t hi) {
-  if (hi < lo) return;
-  std::size_t i = lo;
-  for (std::size_t j = lo; j < hi; ++j) {
-    const bool left = ascending ? key[j] <= key[hi] : key[hi] <= key[j];
-    if (left) {
-      std::swap(key[i], key[j]);
-      std::swap(tag[i], tag[j]);
-      ++i;
-    }
-  }
-  std::swap(key[i], key[hi]);
-  std::swap(tag[i], tag[hi]);
-  if (i > 0) reference_quicksort(key, tag, ascending, lo, i - 1);
-  reference_quicksort(key, tag, ascending, i + 1, hi);
-}
 
 // With `coarse`, a prefix of key / 4 orders most pairs before the full comparison.
 void plan_sort(std::vector<int>& key, std::vector<int>& tag, bool ascending, std::size_t lo, std::size_t hi,
@@ -117,58 +99,11 @@ TEST(SortPlan, SwapsFollowTheCyclesOfThePermutation) {
 
 namespace {
 
-// Strings from texts like "X0 Z2" ("" is the identity) on Count(n).
-CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
-  CmpntList list(Qubits(Qubits::Count{n}));
-  list.resize(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::size_t k = 0;
-    const std::string& t = texts[i];
-    while (k < t.size()) {
-      if (t[k] == ' ') {
-        ++k;
-        continue;
-      }
-      const char letter = t[k++];
-      std::size_t pos = 0;
-      while (k < t.size() && t[k] >= '0' && t[k] <= '9')
-        pos = pos * 10 + static_cast<std::size_t>(t[k++] - '0');
-      const std::uint8_t code = letter == 'X' ? 1 : letter == 'Y' ? 2 : letter == 'Z' ? 3 : 0;
-      EXPECT_TRUE(list.cmpnt_set_pauli(i, pos, code).ok());
-    }
-  }
-  return list;
-}
-
-std::vector<std::string> texts(const CmpntList& list) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.len(); ++i) out.push_back(list.cmpnt_to_string(i));
-  return out;
-}
-
 // Key as a plain word vector: X words, then Z words.
 std::vector<std::uint64_t> key_of(const CmpntList& list, std::size_t i) {
   std::vector<std::uint64_t> key;
   list.cmpnt_words(i).for_each([&](std::uint64_t w) { key.push_back(w); });
   return key;
-}
-
-// The quicksort as first written, on keys and tags.
-void reference_sort_keys(std::vector<std::vector<std::uint64_t>>& key, std::vector<std::size_t>& tag,
-                         bool ascending, std::size_t lo, std::size_t hi) {
-  if (hi < lo) return;
-  std::size_t i = lo;
-  for (std::size_t j = lo; j < hi; ++j) {
-    if (ascending ? key[j] <= key[hi] : key[hi] <= key[j]) {
-      std::swap(key[i], key[j]);
-      std::swap(tag[i], tag[j]);
-      ++i;
-    }
-  }
-  std::swap(key[i], key[hi]);
-  std::swap(tag[i], tag[hi]);
-  if (i > 0) reference_sort_keys(key, tag, ascending, lo, i - 1);
-  reference_sort_keys(key, tag, ascending, i + 1, hi);
 }
 
 }  // namespace
@@ -235,7 +170,7 @@ TEST(LexicographicSort, MatchesPlainQuicksortForEveryCarriedKind) {
       keys.push_back(key_of(list, i));
       tag[i] = i;
     }
-    reference_sort_keys(keys, tag, ascending, 0, n - 1);
+    reference_quicksort(keys, tag, ascending, 0, n - 1);
 
     // Distinct values in every vector kind but the sign ones, whose values are
     // random bits; all must follow the same permutation.
