@@ -330,6 +330,16 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   EXPECT_EQ(b->n_row, 3u);
   EXPECT_EQ(b->row_ptrs, (std::vector<std::uint64_t>{0, 1, 2, 2}));
   EXPECT_EQ(b->cols, (std::vector<std::uint64_t>{1, 0}));
+  // A repeated word keeps the matrix square over the list's length; rows
+  // number the distinct words, so the last row stays empty.
+  const CmpntList x0_3 = list_of(3, {{X}});
+  const std::vector<std::uint64_t> repeated{5, 5, 4};
+  const auto d = PauliLincomb<ComplexVec>::to_sparse(x0_3, ComplexVec(std::vector<Complex>{{1, 0}}),
+                                                     &repeated, false, 0.0, false);
+  EXPECT_EQ(d->n_row, 3u);
+  EXPECT_EQ(d->n_col, 3u);
+  EXPECT_EQ(d->row_ptrs, (std::vector<std::uint64_t>{0, 1, 3, 3}));
+  EXPECT_EQ(d->cols, (std::vector<std::uint64_t>{2, 0, 1}));
 }
 
 TEST(PauliLincombSparse, NumberSymmetry) {

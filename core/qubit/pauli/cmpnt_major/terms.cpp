@@ -108,15 +108,18 @@ struct Groups {
 };
 
 // Basis-list mode: columns are the list's words (duplicates included), rows
-// the index of a word's first occurrence; column by column into the builder.
+// a word's place among the distinct words in order of first occurrence;
+// column by column into the builder.
 CsrMatrix<Complex> sweep_basis(const Groups& gs, const SparseSweep& sw) {
   const std::size_t n = sw.n_qubit;
   const bool reverse = sw.big_endian && n >= 1;
   std::unordered_map<std::uint64_t, std::uint64_t> index;
   index.reserve(sw.basis->size());
   for (const std::uint64_t w : *sw.basis) index.emplace(w, index.size());
+  // The matrix is square over the list's length even when words repeat: the
+  // rows of the repeats stay empty.
   const std::uint64_t dim = sw.basis->size();
-  CsrBuilder<Complex> builder(index.size(), dim);
+  CsrBuilder<Complex> builder(dim, dim);
   for (std::uint64_t j = 0; j < dim; ++j) {
     std::uint64_t s = (*sw.basis)[j];
     if (reverse) s = reverse_bits(s, n);

@@ -61,8 +61,9 @@ struct SparseTerm {
 
 struct SparseSweep {
   std::size_t n_qubit = 0;
-  // When set, the columns are these basis words (duplicates included) and
-  // rows the index of a word's first occurrence.
+  // When set, the matrix is d x d over these d basis words: the columns are
+  // the words (duplicates included), the rows the distinct words in order of
+  // first occurrence.
   const std::vector<std::uint64_t>* basis = nullptr;
   // Drop entries between states of different particle number (total) or of
   // different number on odd positions.
