@@ -12,6 +12,9 @@
 #include "core/cmpnt/springs.hpp"
 #include "core/container/coeffs/unrepresentable.hpp"
 #include "core/container/index_error.hpp"
+#include "core/qubit/mode.hpp"
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
+#include "core/qubit/pauli/springs.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::binding {
@@ -32,6 +35,15 @@ Result<std::vector<std::pair<std::size_t, std::uint8_t>>, py::PyErr> normalize_i
 py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e);
 py::PyErr bad_parse_to_value_error(const BadParse& e);
 py::PyErr unrepresentable_to_value_error(const Unrepresentable& e);
+// A register's count mismatch and repeated label are IndexError, like its
+// position errors.
+py::PyErr count_mismatch_to_index_error(const QubitsError::CountMismatch& e);
+py::PyErr qubits_error_to_index_error(const QubitsError& e);
+// By variant: bad text is ValueError, a position past the register
+// IndexError, a coefficient the kind cannot hold ValueError.
+py::PyErr pauli_parse_error_to_py_err(const PauliParseError& e);
+py::PyErr different_qubits_to_value_error(const DifferentQubits& e);
+py::PyErr non_orthogonal_subspace_to_value_error(const NonOrthogonalSubspace& e);
 
 // The value of `r`, or its error raised as a Python exception (through
 // `convert` when the error is a core error).

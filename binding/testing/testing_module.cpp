@@ -15,6 +15,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
 #include "binding/testing/coeffs_hooks.hpp"
+#include "binding/testing/error_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
 #include "binding/utils.hpp"
 #include "core/utils/abort.hpp"
@@ -276,6 +277,7 @@ PyObject* init_module() {
       {"UnityVec", &py::type_object<binding::UnityVecClass>},
       {"NumpyHooks", &py::type_object<NumpyHooksClass>},
       {"SparseHooks", &py::type_object<SparseHooksClass>},
+      {"ErrorHooks", &py::type_object<ErrorHooksClass>},
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

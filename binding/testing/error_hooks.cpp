@@ -1,0 +1,67 @@
+#include "binding/testing/error_hooks.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "binding/utils.hpp"
+#include "core/qubit/mode.hpp"
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
+#include "core/qubit/pauli/springs.hpp"
+
+namespace tolvane::testing {
+
+namespace {
+
+// Each hook reaches its error through the core operation that gives it, so
+// the test sees the real error value, not one built by hand.
+void qubits_from_inds(std::vector<std::uint64_t> labels) {
+  (void)binding::ok_or_raise(Qubits::from_inds(std::move(labels)), binding::qubits_error_to_index_error);
+}
+
+void qubits_relabel(std::uint64_t current, std::uint64_t next) {
+  binding::ok_or_raise(check_relabel(Qubits(Qubits::Count{current}), Qubits(Qubits::Count{next})),
+                       binding::qubits_error_to_index_error);
+}
+
+void pauli_parse(std::string kind, std::string text) {
+  if (kind == "bad_parse") {
+    binding::ok_or_raise(Result<Unit, PauliParseError>(err(PauliParseError(BadParse(text)))),
+                         binding::pauli_parse_error_to_py_err);
+  } else if (kind == "mode_bounds") {
+    binding::ok_or_raise(
+        Result<Unit, PauliParseError>(err(PauliParseError(OutOfBounds{text.size(), 2, IndexKind::Mode}))),
+        binding::pauli_parse_error_to_py_err);
+  } else {
+    binding::ok_or_raise(
+        Result<Unit, PauliParseError>(err(PauliParseError(Unrepresentable(text, "string_view", "Sign")))),
+        binding::pauli_parse_error_to_py_err);
+  }
+}
+
+void different_qubits() {
+  binding::ok_or_raise(same_qubits(Qubits(Qubits::Count{2}), Qubits(Qubits::Count{3})),
+                       binding::different_qubits_to_value_error);
+}
+
+void non_orthogonal() {
+  binding::ok_or_raise(Result<Unit, NonOrthogonalSubspace>(err(NonOrthogonalSubspace{})),
+                       binding::non_orthogonal_subspace_to_value_error);
+}
+
+}  // namespace
+
+const py::ClassBody& ErrorHooksClass::body() {
+  static PyMethodDef methods[] = {
+      py::method<"qubits_from_inds(labels)", "", &qubits_from_inds>(),
+      py::method<"qubits_relabel(current, next)", "", &qubits_relabel>(),
+      py::method<"pauli_parse(kind, text)", "", &pauli_parse>(),
+      py::method<"different_qubits()", "", &different_qubits>(),
+      py::method<"non_orthogonal()", "", &non_orthogonal>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body{nullptr, methods};
+  return body;
+}
+
+}  // namespace tolvane::testing

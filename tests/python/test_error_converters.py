@@ -1,0 +1,29 @@
+"""Core errors reach Python as the built-in exception and text of their kind."""
+import pytest
+
+_testing = pytest.importorskip("_tolvane_testing")
+H = _testing.ErrorHooks
+
+
+@pytest.mark.parametrize(
+    "call, exc, text",
+    [
+        (lambda: H.qubits_from_inds([3, 5, 3]), IndexError,
+         "Qubit mode 3 appears more than once in the new basis."),
+        (lambda: H.qubits_relabel(4, 2), IndexError, "Mode counts 2 and 4 differ."),
+        (lambda: H.pauli_parse("bad_parse", "no good"), ValueError, "Bad parse: no good"),
+        (lambda: H.pauli_parse("mode_bounds", "abc"), IndexError,
+         "Mode index 3 is out-of-bounds for component list with 2 modes per component."),
+        (lambda: H.pauli_parse("unrepresentable", "0.5"), ValueError,
+         'Value 0.5 of type "string_view" is not representable as type "Sign"'),
+        (lambda: H.different_qubits(), ValueError,
+         "Qubits-based objects are based on different qubit spaces."),
+        (lambda: H.non_orthogonal(), ValueError,
+         "The subspace is non-orthogonal (it contains repeated basis vectors)"),
+    ],
+)
+def test_converted_error_type_and_text(call, exc, text):
+    with pytest.raises(exc) as info:
+        call()
+    assert type(info.value) is exc
+    assert info.value.args == (text,)
