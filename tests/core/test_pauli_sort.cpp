@@ -237,6 +237,28 @@ TEST(LexicographicSort, ShortVectorOrBadRangeAbortsBeforeAnythingMoves) {
   EXPECT_EQ(texts(list), (std::vector<std::string>{"", "Z0", "X0"}));
 }
 
+// Reversed input with ties makes the exact quicksort quadratic. Without
+// coefficients equal strings cannot be told apart, so the sorted list is all
+// that can be seen and it must come out at once.
+TEST(LexicographicSort, ReversedMillionWithTiesAndNoCoefficients) {
+  const std::size_t n = 1000000;
+  CmpntList list(Qubits(Qubits::Count{70}));
+  list.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = (n - 1 - i) / 2;
+    CmpntWordsMut w = list.cmpnt_words_mut(i);
+    w.first[0] = k;
+    w.second[1] = k & 63;  // Z on positions 64..69: the key reaches the Z words
+  }
+  lexicographic_sort(list, true);
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(list.x_part().row(i)[0], i / 2) << i;
+    ASSERT_EQ(list.z_part().row(i)[1], (i / 2) & 63) << i;
+  }
+  lexicographic_sort(list, false);
+  for (std::size_t i = 0; i < n; i += 997) ASSERT_EQ(list.x_part().row(i)[0], (n - 1 - i) / 2) << i;
+}
+
 // On no qubits all strings are equal and the quicksort moves nothing, however
 // many strings there are (they take no words, so their count is not bounded by
 // memory) and whatever coefficients they carry.

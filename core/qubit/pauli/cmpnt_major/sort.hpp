@@ -102,7 +102,10 @@ void sort_range(CmpntList& list, V& coeffs, bool ascending, std::size_t lo, std:
       [&](std::size_t a, std::size_t b) {
         list.cmpnt_swap(a, b);
         swap_coeffs(coeffs, a, b);
-      });
+      },
+      // Equal strings are equal words: without coefficients nobody can tell
+      // where each of them went.
+      std::same_as<V, NoCoeffs> ? sort_plan::Ties::Invisible : sort_plan::Ties::Placed);
 }
 
 }  // namespace sort_detail

@@ -81,15 +81,22 @@ void apply_permutation(std::size_t lo, std::vector<std::size_t>& perm, Swap& swa
   }
 }
 
+// Whether the placement of equal keys can be seen: only when something that
+// differs between equal keys (a coefficient) moves with them.
+enum class Ties : bool { Invisible = false, Placed = true };
+
 // Sorts positions [lo, hi] into the order the Lomuto quicksort above gives.
 // `cmp(a, b)` is a three-way comparison of the keys at positions a and b
 // (negative, zero, positive); `swap(a, b)` exchanges two positions.
 // `prefix(a)` is a word that orders keys coarsely: prefix(a) < prefix(b)
 // must imply cmp(a, b) < 0. It is held beside each index while sorting, so
 // most comparisons need not reach the elements. `cmp` and `prefix` are only
-// called before the first swap.
+// called before the first swap. With Ties::Invisible equal keys are taken as
+// indistinguishable, so any sorted order is the quicksort's and the replay
+// (quadratic on inputs such as reversed runs with ties) is skipped.
 template <class Cmp, class Prefix, class Swap>
-void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefix&& prefix, Swap&& swap) {
+void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefix&& prefix, Swap&& swap,
+                Ties ties_seen = Ties::Placed) {
   if (hi <= lo) return;
   const std::size_t n = hi - lo + 1;
 
@@ -116,7 +123,8 @@ void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefi
       return order[k - 1].first == order[k].first && cmp(lo + order[k - 1].second, lo + order[k].second) == 0;
     };
     bool ties = false;
-    for (std::size_t k = 1; k < n && !ties; ++k) ties = same_as_previous(k);
+    if (ties_seen == Ties::Placed)
+      for (std::size_t k = 1; k < n && !ties; ++k) ties = same_as_previous(k);
     if (ties) {
       rank.resize(n);
       std::size_t r = 0;
@@ -144,8 +152,9 @@ void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefi
 
 // The same without a prefix: every comparison reaches the elements.
 template <class Cmp, class Swap>
-void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap) {
-  sort_range(lo, hi, ascending, cmp, [](std::size_t) { return std::uint64_t{0}; }, swap);
+void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap,
+                Ties ties_seen = Ties::Placed) {
+  sort_range(lo, hi, ascending, cmp, [](std::size_t) { return std::uint64_t{0}; }, swap, ties_seen);
 }
 
 }  // namespace tolvane::sort_plan
