@@ -110,6 +110,17 @@ class FlatIndexTable {
     return Erase::Removed;
   }
 
+  // Rewrites the entry of `key` from `from` to `to` in place; an entry holding
+  // another index is left as it is.
+  Erase replace(std::uint64_t key, std::size_t from, std::size_t to) {
+    check(to != kEmpty, "component index too large for the map");
+    std::size_t* const held = const_cast<std::size_t*>(find(key));
+    if (held == nullptr) return Erase::Absent;
+    if (*held != from) return Erase::OtherIndex;
+    *held = to;
+    return Erase::Removed;
+  }
+
   void clear() noexcept {
     std::vector<Slot>().swap(slots_);
     mask_ = 0;
@@ -193,6 +204,30 @@ class CmpntMap {
     }
     if (const std::size_t* held = single_.find(hash)) return MapLookup::single(*held);
     return MapLookup::absent();
+  }
+
+  // remove(hash, from) followed by insert(hash, to), as the component set
+  // re-points the component that moves into a freed place. A hash held once
+  // is rewritten in place with one probe; a shared hash takes the two steps,
+  // so `to` ends last in its list exactly as they leave it.
+  void repoint(std::uint64_t hash, std::size_t from, std::size_t to) {
+    check(count_ != 0, "removing from an empty component map");
+    if (!multi_.empty()) [[unlikely]] {
+      if (const auto it = multi_.find(hash); it != multi_.end()) {
+        remove_from_list(it, from);
+        insert(hash, to);
+        return;
+      }
+    }
+    switch (single_.replace(hash, from, to)) {
+      case detail::FlatIndexTable::Erase::Absent:
+        insert(hash, to);
+        return;
+      case detail::FlatIndexTable::Erase::OtherIndex:
+        abort_call("component map holds another index under the hash");
+      case detail::FlatIndexTable::Erase::Removed:
+        return;
+    }
   }
 
   // True when the index was removed; false (nothing changes) when the hash is

@@ -304,3 +304,52 @@ TEST(CmpntMap, ManyDistinctHashesSurviveGrowthAndRemoval) {
   EXPECT_EQ(copy.count(), m.count());
   EXPECT_EQ(copy.lookup(keys[1]).index, 1u);
 }
+
+// The set re-points a moved component with repoint(h, from, to); it must leave
+// the map exactly as remove(h, from) then insert(h, to) do, also where the hash
+// is shared (the order of a list decides which equal component is found first)
+// or absent, and abort where they abort.
+TEST(CmpntMap, RepointIsRemoveThenInsert) {
+  const auto same = [](const CmpntMap& a, const CmpntMap& b, std::uint64_t n_key) {
+    if (a.count() != b.count() || a.single_len() != b.single_len() || a.multi_len() != b.multi_len())
+      return false;
+    for (std::uint64_t h = 0; h < n_key; ++h) {
+      const MapLookup x = a.lookup(h), y = b.lookup(h);
+      if (x.kind != y.kind || (x.is_single() && x.index != y.index) || list_of(x) != list_of(y)) return false;
+    }
+    return true;
+  };
+  std::mt19937_64 rng(4242);
+  constexpr std::uint64_t kKeys = 12;
+  for (int round = 0; round < 300; ++round) {
+    CmpntMap m;
+    std::map<std::uint64_t, std::vector<std::size_t>> held;
+    for (int k = 0, n = static_cast<int>(rng() % 30); k < n; ++k) {
+      const std::uint64_t h = rng() % kKeys;
+      const std::size_t i = rng() % 8;
+      if (m.insert(h, i)) held[h].push_back(i);
+    }
+    const std::uint64_t h = rng() % kKeys;
+    const auto& list = held[h];
+    // Mostly an index the hash holds; sometimes one it does not.
+    const std::size_t from = !list.empty() && rng() % 4 ? list[rng() % list.size()] : 8 + rng() % 2;
+    const std::size_t to = 8 + rng() % 3;
+    CmpntMap a = m, b = m;
+    bool a_aborted = false, b_aborted = false;
+    try {
+      a.repoint(h, from, to);
+    } catch (const Abort&) {
+      a_aborted = true;
+    }
+    try {
+      b.remove(h, from);
+      b.insert(h, to);
+    } catch (const Abort&) {
+      b_aborted = true;
+    }
+    ASSERT_EQ(a_aborted, b_aborted) << "round " << round;
+    if (!a_aborted) {
+      ASSERT_TRUE(same(a, b, kKeys)) << "round " << round;
+    }
+  }
+}

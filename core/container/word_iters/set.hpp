@@ -94,9 +94,7 @@ class CmpntSet {
     if (!map_.remove(hash, i)) return false;
     const std::size_t last = map_.count();
     if (i != last) {
-      const std::uint64_t h = cmpnt_hash(list_.cmpnt_words(last));
-      map_.remove(h, last);
-      map_.insert(h, i);
+      map_.repoint(cmpnt_hash(list_.cmpnt_words(last)), last, i);
     }
     list_.swap_remove(i);
     return true;
