@@ -176,6 +176,12 @@ TEST(PauliCmpntList, StandardizeAndRelabel) {
   CmpntList range(Qubits::Range{3, 2});
   EXPECT_EQ(range.standardized(4).error(), (OutOfBounds{4, 4, IndexKind::Mode}));
   EXPECT_TRUE(range.standardized(5).ok());
+  // No strings on a register of 2^62 qubits: nothing as long as the register is built.
+  const std::size_t huge = std::size_t{1} << 62;
+  auto wide = CmpntList(Qubits::Range{1, huge}).standardized(huge + 1);
+  ASSERT_TRUE(wide.ok());
+  EXPECT_EQ(wide->qubits(), Qubits(Qubits::Count{huge + 1}));
+  EXPECT_EQ(wide->len(), 0u);
 
   CmpntList three = list_of(3, {{1, 2, 3}});
   auto bad = three.relabel(Qubits::Count{2});

@@ -280,6 +280,9 @@ Result<CmpntList, OutOfBounds> CmpntList::standardized(std::size_t n_qubit) cons
   if (qubits_.max_label(top) && top >= n_qubit)
     return err(OutOfBounds{static_cast<std::size_t>(top), n_qubit, IndexKind::Mode});
   CmpntList out(Qubits::Count{n_qubit});
+  // The label list is as long as the register, which may be far longer than
+  // any list of strings on it; without strings it is not needed.
+  if (len() == 0) return out;
   out.resize(len());
   const std::vector<std::uint64_t> labels = qubits_.to_vec();
   for (std::size_t i = 0; i < len(); ++i) {
