@@ -168,7 +168,8 @@ std::vector<std::map<std::uint64_t, Complex>> model_rows(const std::vector<Model
     dim = sw.basis->size();
     for (std::uint64_t w : *sw.basis) index.emplace(w, index.size());
   }
-  std::vector<std::map<std::uint64_t, Complex>> rows(sw.basis ? index.size() : dim);
+  // d x d: with repeated basis words the rows past the distinct ones stay empty.
+  std::vector<std::map<std::uint64_t, Complex>> rows(dim);
   for (std::uint64_t j = 0; j < dim; ++j) {
     std::uint64_t s = sw.basis ? (*sw.basis)[j] : j;
     if (sw.big_endian) s = reverse_n(s, n);
