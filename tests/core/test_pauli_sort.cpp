@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -188,8 +189,13 @@ TEST(LexicographicSort, MatchesPlainQuicksortForEveryCarriedKind) {
     }
     const SignVec sign0 = sign;
     const ComplexSignVec csign0 = csign;
+    // Zeros of either sign: equal as numbers, told apart by their bits.
+    RealVec zeros = RealVec::zeros(n);
+    for (std::size_t i = 0; i < n; ++i) zeros.set(i, round % 3 == 0 || rng() % 2 ? 0.0 : -0.0);
+    const RealVec zeros0 = zeros;
 
-    CmpntList l1 = list, l2 = list, l3 = list, l4 = list, l5 = list;
+    CmpntList l1 = list, l2 = list, l3 = list, l4 = list, l5 = list, l6 = list;
+    lexicographic_sort(l6, zeros, ascending);
     lexicographic_sort(l1, ascending);
     lexicographic_sort(l2, real, ascending);
     lexicographic_sort(l3, cplx, ascending);
@@ -201,7 +207,9 @@ TEST(LexicographicSort, MatchesPlainQuicksortForEveryCarriedKind) {
       ASSERT_EQ(cplx.get(k).im, static_cast<double>(tag[k]));
       ASSERT_EQ(sign.get(k), sign0.get(tag[k]));
       ASSERT_EQ(csign.get(k), csign0.get(tag[k]));
+      ASSERT_EQ(std::signbit(zeros.get(k)), std::signbit(zeros0.get(tag[k]))) << "round " << round;
     }
+    EXPECT_EQ(l1, l6);
     EXPECT_EQ(l1, l2);
     EXPECT_EQ(l1, l3);
     EXPECT_EQ(l1, l4);
@@ -257,6 +265,31 @@ TEST(LexicographicSort, ReversedMillionWithTiesAndNoCoefficients) {
   }
   lexicographic_sort(list, false);
   for (std::size_t i = 0; i < n; i += 997) ASSERT_EQ(list.x_part().row(i)[0], (n - 1 - i) / 2) << i;
+}
+
+// The same with coefficients that agree within every group of equal strings:
+// no placement of equal strings can be seen, so none is replayed.
+TEST(LexicographicSort, ReversedMillionWithTiesAndAgreeingCoefficients) {
+  const std::size_t n = 1000000;
+  CmpntList list(Qubits(Qubits::Count{64}));
+  list.resize(n);
+  RealVec real = RealVec::zeros(n);
+  SignVec sign = SignVec::zeros(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = (n - 1 - i) / 2;
+    list.cmpnt_words_mut(i).first[0] = k;
+    real.set(i, static_cast<double>(k));
+    sign.set(i, Sign{k % 3 == 0});
+  }
+  CmpntList l2 = list;
+  lexicographic_sort(list, real, true);
+  lexicographic_sort(l2, sign, true);
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(list.x_part().row(i)[0], i / 2) << i;
+    ASSERT_EQ(real.get(i), static_cast<double>(i / 2)) << i;
+    ASSERT_EQ(sign.get(i), Sign{(i / 2) % 3 == 0}) << i;
+  }
+  EXPECT_EQ(list, l2);
 }
 
 // On no qubits all strings are equal and the quicksort moves nothing, however

@@ -10,6 +10,7 @@
 // their coefficients go; see sort_plan.hpp for how that placement is found
 // without the quicksort's quadratic cases on distinct keys.
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,28 @@ void swap_coeffs(V& v, std::size_t a, std::size_t b) {
   }
 }
 
+// Whether the coefficients at a and b are indistinguishable: bit for bit, so
+// that 0.0 and -0.0 differ and a NaN matches only its own bits.
+inline bool same_bits(double a, double b) noexcept {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+template <class V>
+bool same_coeffs(const V& v, std::size_t a, std::size_t b) {
+  if constexpr (std::same_as<V, NoCoeffs>) {
+    return true;
+  } else {
+    const auto x = v.get(a);
+    const auto y = v.get(b);
+    if constexpr (std::same_as<decltype(x), const double>) {
+      return same_bits(x, y);
+    } else if constexpr (requires { x.re, x.im; }) {
+      return same_bits(x.re, y.re) && same_bits(x.im, y.im);
+    } else {
+      return x == y;
+    }
+  }
+}
+
 template <class V>
 void sort_range(CmpntList& list, V& coeffs, bool ascending, std::size_t lo, std::size_t hi) {
   if (hi < lo) return;
@@ -103,9 +126,9 @@ void sort_range(CmpntList& list, V& coeffs, bool ascending, std::size_t lo, std:
         list.cmpnt_swap(a, b);
         swap_coeffs(coeffs, a, b);
       },
-      // Equal strings are equal words: without coefficients nobody can tell
+      // Equal strings are equal words, so only their coefficients can show
       // where each of them went.
-      std::same_as<V, NoCoeffs> ? sort_plan::Ties::Invisible : sort_plan::Ties::Placed);
+      [&](std::size_t a, std::size_t b) { return same_coeffs(coeffs, a, b); });
 }
 
 }  // namespace sort_detail

@@ -81,9 +81,11 @@ void apply_permutation(std::size_t lo, std::vector<std::size_t>& perm, Swap& swa
   }
 }
 
-// Whether the placement of equal keys can be seen: only when something that
-// differs between equal keys (a coefficient) moves with them.
-enum class Ties : bool { Invisible = false, Placed = true };
+// The default payload test: whatever moves with equal keys may differ, so
+// their placement can be seen.
+struct PayloadsMayDiffer {
+  bool operator()(std::size_t, std::size_t) const noexcept { return false; }
+};
 
 // Sorts positions [lo, hi] into the order the Lomuto quicksort above gives.
 // `cmp(a, b)` is a three-way comparison of the keys at positions a and b
@@ -91,12 +93,16 @@ enum class Ties : bool { Invisible = false, Placed = true };
 // `prefix(a)` is a word that orders keys coarsely: prefix(a) < prefix(b)
 // must imply cmp(a, b) < 0. It is held beside each index while sorting, so
 // most comparisons need not reach the elements. `cmp` and `prefix` are only
-// called before the first swap. With Ties::Invisible equal keys are taken as
-// indistinguishable, so any sorted order is the quicksort's and the replay
-// (quadratic on inputs such as reversed runs with ties) is skipped.
-template <class Cmp, class Prefix, class Swap>
+// called before the first swap.
+//
+// `same_payload(a, b)` says whether what moves with the elements at positions
+// a and b (a coefficient) is indistinguishable. When it holds for every pair
+// of equal keys, no placement of equal keys can be told from another, so the
+// sorted order found first is the quicksort's and the replay (quadratic on
+// inputs such as reversed runs with ties) is skipped.
+template <class Cmp, class Prefix, class Swap, class SamePayload = PayloadsMayDiffer>
 void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefix&& prefix, Swap&& swap,
-                Ties ties_seen = Ties::Placed) {
+                SamePayload&& same_payload = SamePayload{}) {
   if (hi <= lo) return;
   const std::size_t n = hi - lo + 1;
 
@@ -122,9 +128,11 @@ void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefi
     const auto same_as_previous = [&](std::size_t k) {
       return order[k - 1].first == order[k].first && cmp(lo + order[k - 1].second, lo + order[k].second) == 0;
     };
+    // Equal keys lie next to each other, so a group whose payloads are not
+    // all the same has two neighbours that differ.
     bool ties = false;
-    if (ties_seen == Ties::Placed)
-      for (std::size_t k = 1; k < n && !ties; ++k) ties = same_as_previous(k);
+    for (std::size_t k = 1; k < n && !ties; ++k)
+      ties = same_as_previous(k) && !same_payload(lo + order[k - 1].second, lo + order[k].second);
     if (ties) {
       rank.resize(n);
       std::size_t r = 0;
@@ -152,9 +160,8 @@ void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Prefi
 
 // The same without a prefix: every comparison reaches the elements.
 template <class Cmp, class Swap>
-void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap,
-                Ties ties_seen = Ties::Placed) {
-  sort_range(lo, hi, ascending, cmp, [](std::size_t) { return std::uint64_t{0}; }, swap, ties_seen);
+void sort_range(std::size_t lo, std::size_t hi, bool ascending, Cmp&& cmp, Swap&& swap) {
+  sort_range(lo, hi, ascending, cmp, [](std::size_t) { return std::uint64_t{0}; }, swap);
 }
 
 }  // namespace tolvane::sort_plan
