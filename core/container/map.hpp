@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/container/cmpnt_words.hpp"
@@ -42,6 +43,27 @@ class FlatIndexTable {
   static constexpr std::size_t kEmpty = SIZE_MAX;
 
   FlatIndexTable() : seed_(next_table_seed()) {}
+  FlatIndexTable(const FlatIndexTable&) = default;
+  FlatIndexTable& operator=(const FlatIndexTable&) = default;
+  // A moved-from table is empty: its counters must not outlive its slots,
+  // or a later probe would index an empty array.
+  FlatIndexTable(FlatIndexTable&& o) noexcept
+      : slots_(std::move(o.slots_)),
+        mask_(std::exchange(o.mask_, 0)),
+        size_(std::exchange(o.size_, 0)),
+        seed_(o.seed_) {
+    o.slots_.clear();
+  }
+  FlatIndexTable& operator=(FlatIndexTable&& o) noexcept {
+    if (this != &o) {
+      slots_ = std::move(o.slots_);
+      o.slots_.clear();
+      mask_ = std::exchange(o.mask_, 0);
+      size_ = std::exchange(o.size_, 0);
+      seed_ = o.seed_;
+    }
+    return *this;
+  }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -171,6 +193,22 @@ class CmpntMap {
   using MultiTable = std::unordered_map<std::uint64_t, std::vector<std::size_t>, detail::SeededHash>;
 
   CmpntMap() : multi_(0, detail::SeededHash{next_table_seed()}) {}
+  CmpntMap(const CmpntMap&) = default;
+  CmpntMap& operator=(const CmpntMap&) = default;
+  // A moved-from map is an empty map (count 0), usable like a new one.
+  CmpntMap(CmpntMap&& o) noexcept
+      : single_(std::move(o.single_)), multi_(std::move(o.multi_)), count_(std::exchange(o.count_, 0)) {
+    o.multi_.clear();
+  }
+  CmpntMap& operator=(CmpntMap&& o) noexcept {
+    if (this != &o) {
+      single_ = std::move(o.single_);
+      multi_ = std::move(o.multi_);
+      o.multi_.clear();
+      count_ = std::exchange(o.count_, 0);
+    }
+    return *this;
+  }
 
   // Number of indices held; for a map in step with its list, the list's
   // length and so the index of the next new component.

@@ -353,3 +353,28 @@ TEST(CmpntMap, RepointIsRemoveThenInsert) {
     }
   }
 }
+
+// A map that was moved from must behave as an empty map: its counts gone
+// with its tables, so a probe never indexes a table it no longer has.
+TEST(CmpntMap, MovedFromMapIsEmptyAndUsable) {
+  CmpntMap m;
+  for (std::size_t i = 0; i < 40; ++i) m.insert(i % 30, i);
+  CmpntMap n(std::move(m));
+  EXPECT_EQ(n.count(), 40u);
+  EXPECT_EQ(list_of(n.lookup(3)), (std::vector<std::size_t>{3, 33}));
+  EXPECT_EQ(m.count(), 0u);
+  EXPECT_EQ(m.single_len(), 0u);
+  EXPECT_EQ(m.multi_len(), 0u);
+  EXPECT_TRUE(m.lookup(5).is_absent());
+  EXPECT_THROW(m.remove(5, 5), Abort);
+  EXPECT_TRUE(m.insert(5, 0));
+  EXPECT_EQ(m.lookup(5).index, 0u);
+  CmpntMap o;
+  o = std::move(n);
+  EXPECT_EQ(o.count(), 40u);
+  EXPECT_EQ(o.lookup(29).index, 29u);
+  EXPECT_EQ(n.count(), 0u);
+  EXPECT_TRUE(n.lookup(29).is_absent());
+  EXPECT_TRUE(n.insert(29, 1));
+  EXPECT_EQ(n.count(), 1u);
+}
