@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/utils/abort.hpp"
@@ -15,6 +16,24 @@ struct Array2D {
   std::size_t rows = 0;
   std::size_t cols = 0;
   std::vector<T> data;
+
+  Array2D() = default;
+  Array2D(const Array2D&) = default;
+  Array2D& operator=(const Array2D&) = default;
+  // A moved-from array is 0 x 0: its shape goes with its elements.
+  Array2D(Array2D&& o) noexcept
+      : rows(std::exchange(o.rows, 0)), cols(std::exchange(o.cols, 0)), data(std::move(o.data)) {
+    o.data.clear();
+  }
+  Array2D& operator=(Array2D&& o) noexcept {
+    if (this != &o) {
+      rows = std::exchange(o.rows, 0);
+      cols = std::exchange(o.cols, 0);
+      data = std::move(o.data);
+      o.data.clear();
+    }
+    return *this;
+  }
 
   // rows x cols value-initialised elements. A shape whose byte size does not
   // fit the signed machine word is refused.

@@ -23,6 +23,23 @@ inline std::size_t checked_size_mul(std::size_t a, std::size_t b, const char* wh
 class Table {
  public:
   Table() = default;
+  Table(const Table&) = default;
+  Table& operator=(const Table&) = default;
+  // A moved-from table has no rows (its stride stays): its row count goes
+  // with its words, so no row view can point into the moved words.
+  Table(Table&& o) noexcept
+      : words_(std::move(o.words_)), n_word_(o.n_word_), n_row_(std::exchange(o.n_row_, 0)) {
+    o.words_.clear();
+  }
+  Table& operator=(Table&& o) noexcept {
+    if (this != &o) {
+      words_ = std::move(o.words_);
+      o.words_.clear();
+      n_word_ = o.n_word_;
+      n_row_ = std::exchange(o.n_row_, 0);
+    }
+    return *this;
+  }
   // A table of no rows, `n_word` words per row.
   explicit Table(std::size_t n_word) : n_word_(n_word) {}
   static Table zeros(std::size_t n_row, std::size_t n_word) {

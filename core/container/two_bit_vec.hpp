@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/utils/abort.hpp"
@@ -20,6 +21,20 @@ inline constexpr std::size_t words_for_bits(std::size_t n_bit) noexcept {
 class BitVec {
  public:
   BitVec() = default;
+  BitVec(const BitVec&) = default;
+  BitVec& operator=(const BitVec&) = default;
+  // A moved-from vector is empty: its count goes with its words.
+  BitVec(BitVec&& o) noexcept : words_(std::move(o.words_)), n_bit_(std::exchange(o.n_bit_, 0)) {
+    o.words_.clear();
+  }
+  BitVec& operator=(BitVec&& o) noexcept {
+    if (this != &o) {
+      words_ = std::move(o.words_);
+      o.words_.clear();
+      n_bit_ = std::exchange(o.n_bit_, 0);
+    }
+    return *this;
+  }
   static BitVec zeros(std::size_t n) {
     BitVec v;
     v.words_.assign(words_for_bits(n), 0);
@@ -77,6 +92,20 @@ class BitVec {
 class TwoBitVec {
  public:
   TwoBitVec() = default;
+  TwoBitVec(const TwoBitVec&) = default;
+  TwoBitVec& operator=(const TwoBitVec&) = default;
+  // A moved-from vector is empty: its count goes with its words.
+  TwoBitVec(TwoBitVec&& o) noexcept : words_(std::move(o.words_)), n_bit_(std::exchange(o.n_bit_, 0)) {
+    o.words_.clear();
+  }
+  TwoBitVec& operator=(TwoBitVec&& o) noexcept {
+    if (this != &o) {
+      words_ = std::move(o.words_);
+      o.words_.clear();
+      n_bit_ = std::exchange(o.n_bit_, 0);
+    }
+    return *this;
+  }
   static TwoBitVec zeros(std::size_t n) {
     TwoBitVec v;
     v.resize(n);

@@ -252,3 +252,30 @@ TEST(ReverseBits, LowBitsInReverseOrder) {
     EXPECT_EQ(reverse_bits(w, n), naive) << n;
   }
 }
+
+// Moved-from tables, matrices and arrays have no rows left: a row index that
+// was valid before the move aborts instead of pointing into moved words.
+TEST(BitMatrix, MovedFromStorageHasNoRows) {
+  BitMatrix m = BitMatrix::zeros(3, 70);
+  BitMatrix m2(std::move(m));
+  EXPECT_EQ(m2.n_row(), 3u);
+  EXPECT_EQ(m.n_row(), 0u);
+  EXPECT_THROW((void)m.row(1), Abort);
+  EXPECT_FALSE(m.set_bit(1, 0, true).ok());
+  m.resize(1);  // usable again, with its old width
+  EXPECT_EQ(m.row(0).size(), m.n_word());
+  BitMatrix m3;
+  m3 = std::move(m2);
+  EXPECT_EQ(m2.n_row(), 0u);
+  EXPECT_EQ(m2.table().words().size(), 0u);
+  EXPECT_THROW((void)m2.row(0), Abort);
+
+  Array2D<std::uint8_t> a = Array2D<std::uint8_t>::zeros(2, 3);
+  Array2D<std::uint8_t> a2(std::move(a));
+  EXPECT_EQ(a2.rows * a2.cols, 6u);
+  EXPECT_EQ(a.rows, 0u);
+  EXPECT_THROW((void)a.at(1, 1), Abort);
+  Array2D<std::uint8_t> a3;
+  a3 = std::move(a2);
+  EXPECT_THROW((void)a2.at(0, 0), Abort);
+}

@@ -135,3 +135,31 @@ TEST(BitVecJoins, WriteElementTexts) {
   EXPECT_EQ(fmt_complex_sign_elems(t, ", "), "+1, +i, -1, -i");
   EXPECT_EQ(fmt_complex_sign_elems(TwoBitVec{}, ", "), "");
 }
+
+// A moved-from vector is empty: reads past its (now zero) count abort rather
+// than index the words it gave away.
+TEST(BitVecs, MovedFromVectorsAreEmpty) {
+  BitVec b = BitVec::zeros(100);
+  BitVec b2(std::move(b));
+  EXPECT_EQ(b2.n_bit(), 100u);
+  EXPECT_EQ(b.n_bit(), 0u);
+  EXPECT_THROW((void)b.get(5), Abort);
+  b.push(true);
+  EXPECT_TRUE(b.get(0));
+  expect_tail_clear(b);
+  BitVec b3;
+  b3 = std::move(b2);
+  EXPECT_EQ(b2.n_bit(), 0u);
+  EXPECT_THROW((void)b2.get(0), Abort);
+
+  TwoBitVec t = TwoBitVec::zeros(40);
+  TwoBitVec t2(std::move(t));
+  EXPECT_EQ(t2.size(), 40u);
+  EXPECT_EQ(t.size(), 0u);
+  EXPECT_THROW((void)t.get(1), Abort);
+  TwoBitVec t3;
+  t3 = std::move(t2);
+  EXPECT_EQ(t2.n_bit(), 0u);
+  EXPECT_THROW((void)t2.get(0), Abort);
+  expect_tail_clear(t2);
+}
