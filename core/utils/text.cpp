@@ -40,6 +40,9 @@ std::size_t decode(std::string_view t, std::size_t pos, char32_t& cp) noexcept {
     if ((b & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (b & 0x3F);
   }
+  // An overlong form is not a character: C0 A0 must not pass for U+0020.
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len]) return 0;
   return len;
 }
 

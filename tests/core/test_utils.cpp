@@ -31,6 +31,8 @@ TEST(Text, TrimsBothEnds) {
   // A lone continuation byte or a truncated sequence is not white space.
   EXPECT_EQ(trim("\x80 "), "\x80");
   EXPECT_EQ(trim(" \xE2\x80"), "\xE2\x80");
+  // Overlong encodings of U+0020 and U+00A0 are not white space.
+  EXPECT_EQ(trim("\xC0\xA0x\xE0\x82\xA0"), "\xC0\xA0x\xE0\x82\xA0");
 }
 
 TEST(Text, JoinWritesSeparatorsBetweenItems) {
