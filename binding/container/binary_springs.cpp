@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/container/copy_methods.hpp"
 #include "binding/utils.hpp"
 
 namespace tolvane::binding {
@@ -30,9 +31,6 @@ std::uint64_t default_n_qubit(py::Ref<BinarySpringsClass> self) {
 
 std::string text(py::Ref<BinarySpringsClass> self) { return StateSprings::fmt(*self); }
 
-py::New<BinarySpringsClass> copy(py::Ref<BinarySpringsClass> self) { return {*self}; }
-py::New<BinarySpringsClass> deep_copy(py::Ref<BinarySpringsClass> self, py::Any) { return {*self}; }
-
 }  // namespace
 
 const py::ClassBody& BinarySpringsClass::body() {
@@ -47,8 +45,8 @@ const py::ClassBody& BinarySpringsClass::body() {
       py::method<"default_n_qubit($self)",
                  "Number of modes required in the smallest space that can contain this spring.",
                  &default_n_qubit>(),
-      py::method<"__copy__($self)", "Return shallow copy.", &copy>(),
-      py::method<"__deepcopy__($self, _memo)", "Return deep copy.", &deep_copy>(),
+      copy_method<BinarySpringsClass>(),
+      deep_copy_method<BinarySpringsClass>(),
       py::end_methods,
   };
   static const py::ClassBody body{slots, methods};

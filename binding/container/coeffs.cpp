@@ -4,30 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "binding/container/copy_methods.hpp"
+
 namespace tolvane::binding {
 
 namespace {
 
 constexpr py::Borrow kExclusive = py::Borrow::Exclusive;
-
-// The copy methods of every scalar class and of UnityVec.
-template <class Cls>
-py::New<Cls> copy(py::Ref<Cls> self) {
-  return {*self};
-}
-template <class Cls>
-py::New<Cls> deep_copy(py::Ref<Cls> self, py::Any) {
-  return {*self};
-}
-
-template <class Cls>
-PyMethodDef copy_method() {
-  return py::method<"__copy__($self)", "Return shallow copy.", &copy<Cls>>();
-}
-template <class Cls>
-PyMethodDef deep_copy_method() {
-  return py::method<"__deepcopy__($self, _memo)", "Return deep copy.", &deep_copy<Cls>>();
-}
 
 // The payload text; str and repr are the same function.
 template <class Cls>

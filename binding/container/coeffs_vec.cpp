@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binding/container/coeffs.hpp"
+#include "binding/container/copy_methods.hpp"
 #include "binding/numpy.hpp"
 #include "binding/utils.hpp"
 
@@ -217,16 +218,6 @@ std::string text(py::Ref<Cls> self) {
 }
 
 template <class Cls>
-py::New<Cls> copy(py::Ref<Cls> self) {
-  return {*self};
-}
-
-template <class Cls>
-py::New<Cls> deep_copy(py::Ref<Cls> self, py::Any) {
-  return {*self};
-}
-
-template <class Cls>
 const py::ClassBody& phase_vec_body() {
   static const PyType_Slot slots[] = {
       py::init<Cls, &construct<Cls>>(),
@@ -250,8 +241,8 @@ const py::ClassBody& phase_vec_body() {
       py::method<"from_phases(source)", "Get a new instance from a python array of phases.",
                  &from_numpy<Cls>>(),
       py::method<"parse(source)", "Try to read from a string", &parse<Cls>>(),
-      py::method<"__copy__($self)", "Return shallow copy.", &copy<Cls>>(),
-      py::method<"__deepcopy__($self, _memo)", "Return deep copy.", &deep_copy<Cls>>(),
+      copy_method<Cls>(),
+      deep_copy_method<Cls>(),
       py::end_methods,
   };
   static const py::ClassBody body{slots, methods};
