@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -19,14 +20,15 @@ CmpntList random_list(std::mt19937_64& rng, std::size_t n_qubit, std::size_t n_t
   return l;
 }
 
-// Two random 1000-term combinations on 50 qubits: a million products, almost
-// all distinct, each hashed and inserted into the output.
-void BM_LincombMul_1000x1000_50q(benchmark::State& state) {
-  std::mt19937_64 rng(1);
+// Times the product of two random 1000-term combinations on `n_qubit` qubits:
+// a million products, almost all distinct, each hashed and inserted into the
+// output. Gives the number of terms of the product.
+std::size_t mul_1000x1000(benchmark::State& state, std::uint64_t seed, std::size_t n_qubit) {
+  std::mt19937_64 rng(seed);
   ComplexVec lc, rc;
-  const CmpntList lhs = random_list(rng, 50, 1000, lc);
-  const CmpntList rhs = random_list(rng, 50, 1000, rc);
-  CmpntList out(Qubits(Qubits::Count{50}));
+  const CmpntList lhs = random_list(rng, n_qubit, 1000, lc);
+  const CmpntList rhs = random_list(rng, n_qubit, 1000, rc);
+  CmpntList out(Qubits(Qubits::Count{n_qubit}));
   ComplexVec oc;
   CmpntMap om;
   for (auto _ : state) {
@@ -34,26 +36,17 @@ void BM_LincombMul_1000x1000_50q(benchmark::State& state) {
     benchmark::DoNotOptimize(r.ok());
     benchmark::DoNotOptimize(out.len());
   }
-  state.counters["terms"] = static_cast<double>(out.len());
   state.SetItemsProcessed(state.iterations() * 1000 * 1000);
+  return out.len();
+}
+
+void BM_LincombMul_1000x1000_50q(benchmark::State& state) {
+  state.counters["terms"] = static_cast<double>(mul_1000x1000(state, 1, 50));
 }
 BENCHMARK(BM_LincombMul_1000x1000_50q)->Unit(benchmark::kMillisecond);
 
 // The same product on 130 qubits (three words per row): the general path.
-void BM_LincombMul_1000x1000_130q(benchmark::State& state) {
-  std::mt19937_64 rng(2);
-  ComplexVec lc, rc;
-  const CmpntList lhs = random_list(rng, 130, 1000, lc);
-  const CmpntList rhs = random_list(rng, 130, 1000, rc);
-  CmpntList out(Qubits(Qubits::Count{130}));
-  ComplexVec oc;
-  CmpntMap om;
-  for (auto _ : state) {
-    const auto r = PauliLincomb<ComplexVec>::mul_into(out, oc, om, lhs, lc, rhs, rc);
-    benchmark::DoNotOptimize(r.ok());
-  }
-  state.SetItemsProcessed(state.iterations() * 1000 * 1000);
-}
+void BM_LincombMul_1000x1000_130q(benchmark::State& state) { mul_1000x1000(state, 2, 130); }
 BENCHMARK(BM_LincombMul_1000x1000_130q)->Unit(benchmark::kMillisecond);
 
 // The sparse matrix of a random 200-term combination on 16 qubits.
