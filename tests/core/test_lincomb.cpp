@@ -385,6 +385,16 @@ TEST(CmpntSet, MapOutOfStepAbortsInsteadOfReadingPastTheList) {
   EXPECT_THROW((void)stale.lookup(key_of(Row{2, 0})), Abort);
   EXPECT_THROW(stale.insert(key_of(Row{3, 0})), Abort);
 
+  // A map that already holds the index the new component would get: the
+  // insertion must not go on as if the entry had been added.
+  TwoRowList two(1);
+  two.resize(2);
+  two.cmpnt_words_mut(1).copy_from(key_of(Row{4, 0}));
+  CmpntMap partial;
+  partial.insert(cmpnt_hash(two.cmpnt_words(1)), 1);
+  EXPECT_THROW(CmpntSet<TwoRowList>(two, partial).insert(key_of(Row{5, 0})), Abort);
+  EXPECT_EQ(partial.count(), 1u);
+
   // A coefficient vector shorter than the list.
   RealVec coeffs;
   Lincomb<TwoRowList, RealVec> lc(list, coeffs, map);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,47 @@ TEST(Text, TrimsBothEnds) {
   EXPECT_EQ(trim(" \xE2\x80"), "\xE2\x80");
   // Overlong encodings of U+0020 and U+00A0 are not white space.
   EXPECT_EQ(trim("\xC0\xA0x\xE0\x82\xA0"), "\xC0\xA0x\xE0\x82\xA0");
+}
+
+namespace {
+std::string utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+}  // namespace
+
+// Every scalar value against the White_Space list, at both ends of a text.
+TEST(Text, WhiteSpaceIsExactlyTheUnicodeList) {
+  const std::set<char32_t> listed = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                                     0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                     0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  std::size_t found = 0;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const std::string c = utf8(cp);
+    const bool ws = listed.count(cp) != 0;
+    found += ws;
+    ASSERT_EQ(white_space_len(c, 0), ws ? c.size() : 0) << std::hex << static_cast<unsigned>(cp);
+    const std::string text = c + "x" + c;
+    ASSERT_EQ(trim(text), ws ? std::string_view("x") : std::string_view(text))
+        << std::hex << static_cast<unsigned>(cp);
+  }
+  EXPECT_EQ(found, listed.size());
 }
 
 TEST(Text, JoinWritesSeparatorsBetweenItems) {
