@@ -87,6 +87,16 @@ TEST(PauliLincombOnStates, ApplyToStateCases) {
   EXPECT_EQ(oc.get(0), (Complex{2, 0}));
   EXPECT_EQ(om.count(), 1u);
 
+  // Real coefficients multiply each part of the phase, (1 x -2) x 3 and
+  // (0 x -2) x 3: the imaginary part is -0.0, where complex products give +0.
+  QubitStateList signed_out = states(1, {});
+  ComplexVec sc;
+  CmpntMap sm;
+  ASSERT_TRUE(
+      ROps::apply_to_state(ops(1, {{X}}), rv({-2}), states(1, {0}), rv({3}), signed_out, sc, sm).ok());
+  EXPECT_EQ(sc.get(0), (Complex{-6, 0}));
+  EXPECT_TRUE(std::signbit(sc.get(0).im));
+
   // Registers of different sizes: refused, nothing written.
   QubitStateList narrow = states(1, {});
   EXPECT_FALSE(ROps::apply_to_state(ops(2, {{X, X}}), rv({1}), states(1, {0}), rv({1}), narrow, oc, om).ok());
@@ -213,6 +223,41 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
         for (std::size_t c = 0; c < words.size(); ++c) {
           const Complex e = p->at(l, c);
           EXPECT_EQ(oracle::C(e.re, e.im), m.at(words[l], words[c]));
+        }
+
+      // The non-orthogonal projection onto vectors of distinct states each:
+      // H = v_l^dagger M v_c and S = v_l^dagger v_c, mirrored or computed.
+      std::vector<QubitStateList> vs;
+      std::vector<ComplexVec> vcs(3);
+      std::vector<CmpntMap> vms(3);
+      std::vector<std::vector<oracle::C>> dense_vs;
+      for (std::size_t v = 0; v < 3; ++v) {
+        std::vector<std::uint64_t> ws;
+        for (std::uint64_t w = 0; w < dim; ++w)
+          if (rng() % 2) {
+            ws.push_back(w);
+            vcs[v].push(coeff());
+          }
+        std::shuffle(ws.begin(), ws.end(), rng);
+        vs.push_back(states(n, ws));
+        for (std::size_t i = 0; i < ws.size(); ++i) vms[v].insert(cmpnt_hash(vs[v].cmpnt_words(i)), i);
+        dense_vs.push_back(dense_state(n, vs[v], vcs[v]));
+      }
+      std::vector<QubitStateLincomb<ComplexVec>> vecs;
+      for (std::size_t v = 0; v < 3; ++v) vecs.emplace_back(vs[v], vcs[v], vms[v]);
+      const auto hs = COps::project_into_nonortho_subspace(op, oc, vecs);
+      ASSERT_TRUE(hs.ok());
+      for (std::size_t l = 0; l < 3; ++l)
+        for (std::size_t c = 0; c < 3; ++c) {
+          oracle::C h(0, 0), s(0, 0);
+          for (std::size_t r = 0; r < dim; ++r) {
+            s += std::conj(dense_vs[l][r]) * dense_vs[c][r];
+            for (std::size_t k = 0; k < dim; ++k)
+              h += std::conj(dense_vs[l][r]) * m.at(r, k) * dense_vs[c][k];
+          }
+          const Complex gh = hs->first.at(l, c), gs = hs->second.at(l, c);
+          EXPECT_EQ(oracle::C(gh.re, gh.im), h) << l << " " << c;
+          EXPECT_EQ(oracle::C(gs.re, gs.im), s) << l << " " << c;
         }
 
       // The real instance yields the real part.

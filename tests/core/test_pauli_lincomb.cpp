@@ -309,6 +309,10 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   const CmpntList y0 = list_of(1, {{Y}});
   const auto m = PauliLincomb<RealVec>::to_sparse(y0, RealVec(std::vector<double>{2}), false);
   EXPECT_EQ(m->values, (std::vector<Complex>{{0, -2}, {0, 2}}));
+  // Real coefficients multiply each part of the phase: -i x 2 keeps the sign
+  // of the zero real part of -i, where a complex product would give +0.
+  EXPECT_TRUE(std::signbit(m->values[0].re));
+  EXPECT_FALSE(std::signbit(m->values[1].re));
   const CmpntList xy = list_of(1, {{X}, {Y}});
   const ComplexVec ones(std::vector<Complex>{{1, 0}, {1, 0}});
   EXPECT_EQ(PauliLincomb<ComplexVec>::to_sparse(xy, ones, false)->values,
