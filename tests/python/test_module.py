@@ -47,10 +47,13 @@ def test_all_lists_present_classes_once_in_table_order():
 
 
 @pytest.mark.parametrize("name", PRESENT)
-def test_classes_report_builtins_as_module(name):
+def test_classes_are_plain_types_of_builtins(name):
     cls = getattr(_tolvane, name)
     assert cls.__module__ == "builtins"
     assert cls.__qualname__ == name
+    # A plain object base; instances carry no __dict__ and no weak references.
+    assert cls.__base__ is object
+    assert cls.__dictoffset__ == 0 and cls.__weakrefoffset__ == 0
 
 
 def test_reimport_returns_the_same_module_without_doubling_all():
