@@ -275,13 +275,26 @@ def test_no_ordering_and_no_hash(make):
         {a}
 
 
-def test_not_equal_propagates_the_other_sides_error():
-    class Boom:
-        def __eq__(self, other):
-            raise KeyError("boom")
+class Boom:
+    def __eq__(self, other):
+        raise KeyError("boom")
 
+
+class Unsure:
+    """Compares to an object without a truth value."""
+
+    def __eq__(self, other):
+        return self
+
+    def __bool__(self):
+        raise KeyError("no truth")
+
+
+@pytest.mark.parametrize("make", [lambda: Sign(True), lambda: RealVec(1)])
+@pytest.mark.parametrize("other", [Boom, Unsure])
+def test_not_equal_propagates_errors_of_equality_and_of_its_truth(make, other):
     with pytest.raises(KeyError):
-        Sign(True) != Boom()
+        make() != other()
 
 
 def test_subclass_instances_compare_by_payload():
