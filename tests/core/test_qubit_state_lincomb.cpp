@@ -73,6 +73,13 @@ TEST(QubitStateLincomb, SetFromDenseZeroAndWideRegisters) {
   EXPECT_EQ(wide.row(1)[1], 0u);
   EXPECT_EQ(wl.set_from_dense(amps, true).error(), (OutOfBounds{65, 64, IndexKind::Element}));
   EXPECT_EQ(wide.len(), 2u);
+
+  // 64 qubits still reverse in one word: index 1 is the top bit.
+  QubitStateList w64 = states(64, {});
+  ComplexVec c64;
+  CmpntMap m64;
+  ASSERT_TRUE(QubitStateLincomb<ComplexVec>(w64, c64, m64).set_from_dense(amps, true).ok());
+  EXPECT_EQ(first_words(w64), (std::vector<std::uint64_t>{0, std::uint64_t{1} << 63}));
 }
 
 TEST(QubitStateLincomb, ToDense) {
