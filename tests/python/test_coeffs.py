@@ -297,6 +297,32 @@ def test_not_equal_propagates_errors_of_equality_and_of_its_truth(make, other):
         make() != other()
 
 
+def test_comparison_while_a_method_holds_the_vector():
+    v, w = RealVec(1), RealVec(1)
+    seen = []
+
+    class Probe:
+        """Compares v and w while a method of v converts this argument."""
+
+        def __float__(self):
+            seen.append((v == w, w == v, v != w, v == v))
+            return 2.0
+
+        def __index__(self):
+            seen.append((v == w, w == v, v != w, v == v))
+            return 0
+
+    # Held exclusively: both slots answer NotImplemented and identity decides,
+    # although the elements are equal; nothing is raised.
+    v.fill_slice(slice(None), Probe())
+    assert seen == [(False, False, True, True)] and v.to_array() == [2.0]
+    # Held shared: the elements are compared.
+    seen.clear()
+    w[0] = 2.0
+    assert len(v.copy_slice(slice(Probe(), None))) == 1
+    assert seen == [(True, True, False, True)]
+
+
 def test_subclass_instances_compare_by_payload():
     class MyPhase(ComplexSign):
         pass
