@@ -5,6 +5,7 @@
 // is the form for method arguments, which puts "argument 'NAME': " in front of
 // a TypeError. `ToPy<T>::convert` builds results.
 
+#include <algorithm>
 #include <complex>
 #include <concepts>
 #include <cstdint>
@@ -162,7 +163,9 @@ struct From<std::vector<T>> {
   static std::vector<T> convert(PyObject* obj) {
     const Py_ssize_t n = sequence_size(obj);
     std::vector<T> out;
-    out.reserve(static_cast<std::size_t>(n));
+    // A sequence's length is only its claim: reserve no more than a bounded
+    // amount ahead of the items actually read.
+    out.reserve(static_cast<std::size_t>(std::min<Py_ssize_t>(n, Py_ssize_t{1} << 16)));
     for (Py_ssize_t i = 0; i < n; ++i) {
       Object item = check(PySequence_GetItem(obj, i));
       out.push_back(From<T>::convert(item.get()));

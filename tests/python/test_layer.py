@@ -88,6 +88,22 @@ def test_every_kind_converts():
     assert kinds(indices=(3, -4))[7] == [3, -4]
 
 
+def test_sequence_length_is_not_trusted_for_memory():
+    # A sequence may claim far more items than it yields; the claim must not
+    # turn into one huge allocation before the items are read.
+    class Liar:
+        def __len__(self):
+            return 2**62
+
+        def __getitem__(self, i):
+            if i < 2:
+                return i
+            raise IndexError(i)
+
+    with pytest.raises(IndexError):
+        kinds(indices=Liar())
+
+
 @pytest.mark.parametrize(
     "name, value",
     [
