@@ -78,6 +78,13 @@ class FlatIndexTable {
     }
   }
 
+  // Asks the cache for the home slot of `key`. Only a hint: nothing is read,
+  // and a table that grows meanwhile just makes the hint useless. Forced
+  // inline: left as a call, the compiler finds it free of effects and drops it.
+  [[gnu::always_inline]] void prefetch(std::uint64_t key) const noexcept {
+    if (!slots_.empty()) __builtin_prefetch(slots_.data() + home(key));
+  }
+
   // Adds key -> index; the key must be absent.
   void insert_new(std::uint64_t key, std::size_t index) {
     check(index != kEmpty, "component index too large for the map");
@@ -235,6 +242,10 @@ class CmpntMap {
     ++count_;
     return true;
   }
+
+  // Brings the one-index table's home slot of `hash` toward the cache ahead
+  // of a look-up; changes nothing, so it may be issued at any time.
+  [[gnu::always_inline]] void prefetch(std::uint64_t hash) const noexcept { single_.prefetch(hash); }
 
   MapLookup lookup(std::uint64_t hash) const {
     if (!multi_.empty()) [[unlikely]] {

@@ -56,12 +56,10 @@ namespace pauli_lincomb_detail {
 // Adds (x, z) with coefficient c to a list of one-word strings, exactly as
 // the generic add-term step does (sum into an equal string, append a new one,
 // remove an exact-zero sum by moving the last term into its place), without
-// building word views: the hash of the pair is computed once and serves the
-// look-up, the insertion and a removal.
+// building word views: `hash`, the hash of the pair, serves the look-up, the
+// insertion and a removal.
 inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x,
-                              std::uint64_t z, Complex c) {
-  const std::uint64_t words[2] = {x, z};
-  const std::uint64_t hash = cmpnt_hash(WordSpan(words, 2));
+                              std::uint64_t z, std::uint64_t hash, Complex c) {
   const auto same = [&](std::size_t i) {
     return list.x_part().row(i)[0] == x && list.z_part().row(i)[0] == z;
   };
@@ -153,14 +151,44 @@ struct PauliLincomb {
         rz[j] = rhs.z_part().row(j)[0];
         rc[j] = rhs_coeffs.get(j);
       }
-      for (std::size_t i = 0; i < n_lhs; ++i) {
-        const std::uint64_t lx = lhs.x_part().row(i)[0], lz = lhs.z_part().row(i)[0];
-        const value_type lc = lhs_coeffs.get(i);
-        for (std::size_t j = 0; j < n_rhs; ++j) {
-          const std::uint8_t k = pauli_product_phase_word(lx, lz, rx[j], rz[j]);
-          pauli_lincomb_detail::add_term_one_word(out, out_coeffs, out_map, lx ^ rx[j], lz ^ rz[j],
-                                                  phase_times(k, lc, rc[j]));
+      // The map look-ups are mostly cache misses, so products are formed and
+      // hashed kAhead pairs before they are added and their home slots are
+      // prefetched meanwhile. Pairs are still added one at a time in the
+      // lhs-outer order: only the hashing moves earlier.
+      constexpr std::size_t kAhead = 16;
+      struct Pending {
+        std::uint64_t x, z, hash;
+        Complex c;
+      };
+      Pending ring[kAhead];
+      std::size_t ia = 0, ja = 0;  // the next pair to form
+      std::uint64_t lx = lhs.x_part().row(0)[0], lz = lhs.z_part().row(0)[0];
+      value_type lc = lhs_coeffs.get(0);
+      const auto form_next = [&](Pending& p) {
+        p.x = lx ^ rx[ja];
+        p.z = lz ^ rz[ja];
+        const std::uint64_t words[2] = {p.x, p.z};
+        p.hash = cmpnt_hash(WordSpan(words, 2));
+        p.c = phase_times(pauli_product_phase_word(lx, lz, rx[ja], rz[ja]), lc, rc[ja]);
+        out_map.prefetch(p.hash);
+        if (++ja == n_rhs) {
+          ja = 0;
+          if (++ia < n_lhs) {
+            lx = lhs.x_part().row(ia)[0];
+            lz = lhs.z_part().row(ia)[0];
+            lc = lhs_coeffs.get(ia);
+          }
         }
+      };
+      std::size_t pending = 0;
+      while (pending < kAhead && ia < n_lhs) form_next(ring[pending++]);
+      for (std::size_t head = 0; pending != 0; head = (head + 1) % kAhead) {
+        const Pending p = ring[head];
+        if (ia < n_lhs)
+          form_next(ring[head]);
+        else
+          --pending;
+        pauli_lincomb_detail::add_term_one_word(out, out_coeffs, out_map, p.x, p.z, p.hash, p.c);
       }
       return {};
     }
