@@ -208,16 +208,6 @@ std::size_t CmpntList::cmpnt_count(std::size_t i, std::uint8_t code) const {
 // ---------------------------------------------------------------------------
 // Component operations
 
-CmpntWords CmpntList::cmpnt_words(std::size_t i) const {
-  check(i < len(), "Pauli string index past the list");
-  return CmpntWords(x_part_.row(i), z_part_.row(i));
-}
-
-CmpntWordsMut CmpntList::cmpnt_words_mut(std::size_t i) {
-  check(i < len(), "Pauli string index past the list");
-  return CmpntWordsMut(x_part_.row_mut(i), z_part_.row_mut(i));
-}
-
 void CmpntList::cmpnt_copy(std::size_t i, const CmpntList& src, std::size_t j) {
   const CmpntWords from = src.cmpnt_words(j);
   cmpnt_words_mut(i).copy_from(from);

@@ -124,8 +124,15 @@ class CmpntList {
   std::size_t cmpnt_count(std::size_t i, std::uint8_t code) const;
 
   // --- component operations (X row words, then Z row words)
-  CmpntWords cmpnt_words(std::size_t i) const;
-  CmpntWordsMut cmpnt_words_mut(std::size_t i);
+  // Inline: the generic add-term step reads these once per term.
+  CmpntWords cmpnt_words(std::size_t i) const {
+    check(i < len(), "Pauli string index past the list");
+    return CmpntWords(x_part_.row(i), z_part_.row(i));
+  }
+  CmpntWordsMut cmpnt_words_mut(std::size_t i) {
+    check(i < len(), "Pauli string index past the list");
+    return CmpntWordsMut(x_part_.row_mut(i), z_part_.row_mut(i));
+  }
   void cmpnt_copy(std::size_t i, const CmpntList& src, std::size_t j);
   bool cmpnt_eq(std::size_t i, const CmpntList& other, std::size_t j) const;
   void cmpnt_clear(std::size_t i);

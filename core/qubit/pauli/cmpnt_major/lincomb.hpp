@@ -57,7 +57,8 @@ namespace pauli_lincomb_detail {
 // the generic add-term step does (sum into an equal string, append a new one,
 // remove an exact-zero sum by moving the last term into its place), without
 // building word views: `hash`, the hash of the pair, serves the look-up, the
-// insertion and a removal.
+// insertion and a removal. Going through the generic step instead makes the
+// one-word product about a quarter slower, hence this copy of its logic.
 inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x,
                               std::uint64_t z, std::uint64_t hash, Complex c) {
   const auto same = [&](std::size_t i) {
