@@ -5,6 +5,7 @@
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 
 namespace {
 

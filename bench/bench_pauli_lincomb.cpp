@@ -6,7 +6,7 @@
 
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 CmpntList random_list(std::mt19937_64& rng, std::size_t n_qubit, std::size_t n_term, ComplexVec& coeffs) {
@@ -65,4 +65,4 @@ void BM_LincombToSparse_200_16q(benchmark::State& state) {
 BENCHMARK(BM_LincombToSparse_200_16q)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -9,6 +9,7 @@
 #include "core/qubit/pauli/cmpnt_major/sort.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 
 namespace {
 

@@ -37,13 +37,13 @@ py::PyErr bad_parse_to_value_error(const BadParse& e);
 py::PyErr unrepresentable_to_value_error(const Unrepresentable& e);
 // A register's count mismatch and repeated label are IndexError, like its
 // position errors.
-py::PyErr count_mismatch_to_index_error(const QubitsError::CountMismatch& e);
-py::PyErr qubits_error_to_index_error(const QubitsError& e);
+py::PyErr count_mismatch_to_index_error(const qubit::QubitsError::CountMismatch& e);
+py::PyErr qubits_error_to_index_error(const qubit::QubitsError& e);
 // By variant: bad text is ValueError, a position past the register
 // IndexError, a coefficient the kind cannot hold ValueError.
-py::PyErr pauli_parse_error_to_py_err(const PauliParseError& e);
-py::PyErr different_qubits_to_value_error(const DifferentQubits& e);
-py::PyErr non_orthogonal_subspace_to_value_error(const NonOrthogonalSubspace& e);
+py::PyErr pauli_parse_error_to_py_err(const qubit::PauliParseError& e);
+py::PyErr different_qubits_to_value_error(const qubit::DifferentQubits& e);
+py::PyErr non_orthogonal_subspace_to_value_error(const qubit::NonOrthogonalSubspace& e);
 
 // The value of `r`, or its error raised as a Python exception (through
 // `convert` when the error is a core error).

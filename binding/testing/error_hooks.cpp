@@ -13,6 +13,9 @@ namespace tolvane::testing {
 
 namespace {
 
+using qubit::PauliParseError;
+using qubit::Qubits;
+
 // Each hook reaches its error through the core operation that gives it, so
 // the test sees the real error value, not one built by hand.
 void qubits_from_inds(std::vector<std::uint64_t> labels) {
@@ -20,7 +23,7 @@ void qubits_from_inds(std::vector<std::uint64_t> labels) {
 }
 
 void qubits_relabel(std::uint64_t current, std::uint64_t next) {
-  binding::ok_or_raise(check_relabel(Qubits(Qubits::Count{current}), Qubits(Qubits::Count{next})),
+  binding::ok_or_raise(qubit::check_relabel(Qubits(Qubits::Count{current}), Qubits(Qubits::Count{next})),
                        binding::qubits_error_to_index_error);
 }
 
@@ -40,12 +43,12 @@ void pauli_parse(std::string kind, std::string text) {
 }
 
 void different_qubits() {
-  binding::ok_or_raise(same_qubits(Qubits(Qubits::Count{2}), Qubits(Qubits::Count{3})),
+  binding::ok_or_raise(qubit::same_qubits(Qubits(Qubits::Count{2}), Qubits(Qubits::Count{3})),
                        binding::different_qubits_to_value_error);
 }
 
 void non_orthogonal() {
-  binding::ok_or_raise(Result<Unit, NonOrthogonalSubspace>(err(NonOrthogonalSubspace{})),
+  binding::ok_or_raise(Result<Unit, qubit::NonOrthogonalSubspace>(err(qubit::NonOrthogonalSubspace{})),
                        binding::non_orthogonal_subspace_to_value_error);
 }
 

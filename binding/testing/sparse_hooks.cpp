@@ -15,6 +15,10 @@ namespace tolvane::testing {
 
 namespace {
 
+using qubit::CmpntList;
+using qubit::PauliLincomb;
+using qubit::Qubits;
+
 // Entries pushed in the given order, compressed by the builder.
 py::Object from_triplets(std::uint64_t n_row, std::uint64_t n_col, std::vector<std::uint64_t> rows,
                          std::vector<std::uint64_t> cols, std::vector<std::complex<double>> values) {
@@ -71,7 +75,7 @@ py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std
 py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters, bool big_endian) {
   const CmpntList l = pauli_list(n_qubit, {letters});
   return binding::csr_to_scipy(
-      binding::ok_or_raise(cmpnt_to_sparse(l, 0, big_endian), binding::out_of_bounds_to_index_error));
+      binding::ok_or_raise(qubit::cmpnt_to_sparse(l, 0, big_endian), binding::out_of_bounds_to_index_error));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::vector<std::uint64_t> Qubits::collect_range(std::size_t a, std::size_t b) c
   return out;
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

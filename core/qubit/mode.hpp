@@ -11,7 +11,7 @@
 #include "core/container/index_error.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // The save file's byte codec (file_codec.hpp); the register's reader and
 // writer are defined with the file format (qubit/pauli/cmpnt_major/file.cpp).
@@ -155,4 +155,4 @@ inline Status<QubitsError> check_relabel(const Qubits& current, const Qubits& ne
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

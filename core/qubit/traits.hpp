@@ -5,7 +5,7 @@
 
 #include "core/qubit/mode.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // What every value on a qubit register offers: its register and qubit count,
 // relabelling to a register of equal length (the strings stay as they are)
@@ -18,4 +18,4 @@ concept QubitBased = requires(T& t, const T& ct, Qubits q, std::size_t n) {
   ct.standardized(n);
 };
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

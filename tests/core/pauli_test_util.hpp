@@ -18,22 +18,25 @@
 
 namespace pauli_test {
 
+using tolvane::qubit::CmpntList;
+using tolvane::qubit::Qubits;
+
 // Letter codes of one string, code k at position k (0 I, 1 X, 2 Y, 3 Z).
 using Codes = std::vector<std::uint8_t>;
 
-inline tolvane::CmpntList list_of(tolvane::Qubits qubits, const std::vector<Codes>& strings) {
-  tolvane::CmpntList l(std::move(qubits));
+inline CmpntList list_of(Qubits qubits, const std::vector<Codes>& strings) {
+  CmpntList l(std::move(qubits));
   l.resize(strings.size());
   for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(l.cmpnt_set_from_list(i, strings[i]).ok());
   return l;
 }
 
-inline tolvane::CmpntList list_of(std::size_t n, const std::vector<Codes>& strings) {
-  return list_of(tolvane::Qubits(tolvane::Qubits::Count{n}), strings);
+inline CmpntList list_of(std::size_t n, const std::vector<Codes>& strings) {
+  return list_of(Qubits(Qubits::Count{n}), strings);
 }
 
 // Every string on n qubits, in base-4 order (position 0 the lowest digit).
-inline tolvane::CmpntList all_strings(std::size_t n) {
+inline CmpntList all_strings(std::size_t n) {
   std::vector<Codes> s;
   for (std::size_t k = 0; k < (std::size_t{1} << (2 * n)); ++k) {
     Codes c(n);
@@ -44,7 +47,7 @@ inline tolvane::CmpntList all_strings(std::size_t n) {
 }
 
 // `count` strings with a uniformly random letter at every position.
-inline tolvane::CmpntList random_list(std::mt19937_64& rng, std::size_t n, std::size_t count) {
+inline CmpntList random_list(std::mt19937_64& rng, std::size_t n, std::size_t count) {
   std::vector<Codes> s(count, Codes(n));
   for (auto& c : s)
     for (auto& l : c) l = static_cast<std::uint8_t>(rng() % 4);
@@ -53,8 +56,8 @@ inline tolvane::CmpntList random_list(std::mt19937_64& rng, std::size_t n, std::
 
 // Strings from texts like "X0 Z2" ("" is the identity): a letter, then its
 // decimal position, items separated by blanks.
-inline tolvane::CmpntList make_list(tolvane::Qubits qubits, const std::vector<std::string>& texts) {
-  tolvane::CmpntList list(std::move(qubits));
+inline CmpntList make_list(Qubits qubits, const std::vector<std::string>& texts) {
+  CmpntList list(std::move(qubits));
   list.resize(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     std::size_t k = 0;
@@ -75,12 +78,12 @@ inline tolvane::CmpntList make_list(tolvane::Qubits qubits, const std::vector<st
   return list;
 }
 
-inline tolvane::CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
-  return make_list(tolvane::Qubits(tolvane::Qubits::Count{n}), texts);
+inline CmpntList make_list(std::size_t n, const std::vector<std::string>& texts) {
+  return make_list(Qubits(Qubits::Count{n}), texts);
 }
 
 // The text of every string, in order.
-inline std::vector<std::string> texts(const tolvane::CmpntList& list) {
+inline std::vector<std::string> texts(const CmpntList& list) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < list.len(); ++i) out.push_back(list.cmpnt_to_string(i));
   return out;

@@ -8,7 +8,7 @@
 #include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 #include "tests/core/dense_oracle.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 using Letters = std::vector<std::uint8_t>;
@@ -273,4 +273,4 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -11,6 +11,7 @@
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 using namespace pauli_test;
 
 namespace {

@@ -59,7 +59,7 @@ inline Mat pauli(const std::vector<std::uint8_t>& letters) {
   return m;
 }
 
-inline Mat pauli(const tolvane::CmpntList& l, std::size_t i) { return pauli(l.cmpnt_get_list(i)); }
+inline Mat pauli(const tolvane::qubit::CmpntList& l, std::size_t i) { return pauli(l.cmpnt_get_list(i)); }
 
 inline Mat operator*(const Mat& x, const Mat& y) {
   Mat m(x.dim);
@@ -83,21 +83,21 @@ inline Mat dagger(const Mat& x) {
 }
 
 // The gate as a 2^n matrix.
-inline Mat gate(const tolvane::CliffordGateOp& g, std::size_t n) {
+inline Mat gate(const tolvane::qubit::CliffordGateOp& g, std::size_t n) {
   const std::size_t dim = std::size_t{1} << n;
   Mat m(dim);
   const double h = 1 / std::sqrt(2.0);
   for (std::size_t c = 0; c < dim; ++c) {
     const std::size_t bit_a = (c >> g.a) & 1;
     switch (g.kind) {
-      case tolvane::CliffordGate::H:
+      case tolvane::qubit::CliffordGate::H:
         m.at(c & ~(std::size_t{1} << g.a), c) += h;
         m.at(c | (std::size_t{1} << g.a), c) += bit_a ? -h : h;
         break;
-      case tolvane::CliffordGate::S:
+      case tolvane::qubit::CliffordGate::S:
         m.at(c, c) = bit_a ? C(0, 1) : C(1);
         break;
-      case tolvane::CliffordGate::CX:
+      case tolvane::qubit::CliffordGate::CX:
         m.at(bit_a ? c ^ (std::size_t{1} << g.b) : c, c) = 1;
         break;
     }

@@ -7,6 +7,7 @@
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/qubit/pauli/cmpnt_major/num_ops.hpp"
 #include "tests/core/dense_oracle.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 using Letters = std::vector<std::uint8_t>;
@@ -365,4 +365,4 @@ TEST(PauliLincombSparse, NumberSymmetry) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

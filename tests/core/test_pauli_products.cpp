@@ -8,6 +8,7 @@
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 using namespace pauli_test;
 
 TEST(PauliProducts, EdgeCases) {

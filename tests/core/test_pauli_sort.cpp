@@ -16,6 +16,7 @@
 #include "tests/core/pauli_test_util.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 using namespace pauli_test;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 
 namespace {
 

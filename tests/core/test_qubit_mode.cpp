@@ -7,6 +7,7 @@
 #include "core/qubit/mode.hpp"
 
 using namespace tolvane;
+using namespace tolvane::qubit;
 
 namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();

@@ -8,7 +8,7 @@
 
 #include "core/qubit/state/lincomb.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 // A state list with one row per listed basis-state number (first word only).
@@ -153,4 +153,4 @@ TEST(QubitStateLincomb, Vdot) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

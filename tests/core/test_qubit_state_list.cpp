@@ -7,7 +7,7 @@
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 StateSprings springs_of(const std::vector<std::string>& texts) {
@@ -140,4 +140,4 @@ TEST(QubitStateList, PauliStringOnState) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -12,7 +12,7 @@
 #include "core/utils/csr.hpp"
 #include "tests/core/dense_oracle.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 namespace {
 
 // Reference: an ordered map from (row, column) to the sum of pushed values.
@@ -306,4 +306,4 @@ TEST(LincombSparse, SpecialShapes) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -8,7 +8,7 @@
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/utils/text.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -157,4 +157,4 @@ Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, s
   return std::move(list.cmpnts);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

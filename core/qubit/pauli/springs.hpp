@@ -16,7 +16,7 @@
 #include "core/container/two_bit_vec.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // Pauli sparse strings: element codes 1 X, 2 Y, 3 Z; I is never stored.
 class PauliSprings : public Springs<TwoBitVec> {
@@ -76,4 +76,4 @@ inline Result<std::vector<PauliSprings>, BadParse> parse_pauli_springs_parts(std
   return parse_springs_parts<PauliSprings>(text, PauliSpringsReader{});
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

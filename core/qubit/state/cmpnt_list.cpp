@@ -5,7 +5,7 @@
 
 #include "core/container/map.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 Result<QubitStateList, OutOfBounds> QubitStateList::from_springs(Qubits qubits, const StateSprings& springs) {
   QubitStateList l(std::move(qubits));
@@ -80,4 +80,4 @@ bool states_are_distinct(const QubitStateList& states) {
   return distinct;
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -15,7 +15,7 @@
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // Writes ket ^ x into `out` over the first `n` words and returns the phase e
 // of P|ket> = i^e |ket ^ x>, taken from the ket before it is overwritten
@@ -133,4 +133,4 @@ static_assert(QubitBased<QubitStateList>);
 // True when no two rows of the list hold the same basis state.
 bool states_are_distinct(const QubitStateList& states);
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -18,7 +18,7 @@
 #include "core/utils/csr.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // A qubit state as a linear combination of basis states: the state list, one
 // coefficient per basis state (real or complex) and the list's map, borrowed
@@ -111,4 +111,4 @@ class QubitStateLincomb {
   CmpntMap& map_;
 };
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -6,7 +6,7 @@
 #include "core/container/coeffs/complex_sign.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -165,4 +165,4 @@ Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList
   return err(std::move(*e));
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

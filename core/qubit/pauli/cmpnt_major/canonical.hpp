@@ -20,7 +20,7 @@
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // (lhs_written, rhs_read): string lhs_written became itself times string
 // rhs_read, in that order.
@@ -75,4 +75,4 @@ Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
 // `canonicalize_all` with signs, all or nothing as `canonicalize_sign`.
 Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs);
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -6,7 +6,7 @@
 
 #include "core/utils/text.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -422,4 +422,4 @@ void PhasedCmpntList::duplicate_all() {
   }
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

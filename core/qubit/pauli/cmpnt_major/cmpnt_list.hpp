@@ -23,7 +23,7 @@
 #include "core/qubit/pauli/springs.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // The save file's byte codec (file_codec.hpp); the list's reader and writer
 // are defined with the file format (file.cpp).
@@ -308,4 +308,4 @@ struct PauliDictError {
 // Reads the dict form back; the phases of the strings are dropped.
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts);
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -13,7 +13,7 @@
 
 #include "core/utils/abort.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // A single-qubit Pauli letter by its one-byte code.
 struct PauliMatrix {
@@ -153,4 +153,4 @@ constexpr std::uint8_t pauli_mat_elem_phase_word(std::uint64_t x, std::uint64_t 
   return static_cast<std::uint8_t>((std::popcount(x & z) + 2 * std::popcount(z & ket)) & 3);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

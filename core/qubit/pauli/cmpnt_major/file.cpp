@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -160,4 +160,4 @@ Result<CmpntList, FileError> load_from_file(const std::string& path) {
   return CmpntList::deserialize(reader);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -22,7 +22,7 @@
 #include "core/qubit/pauli/cmpnt_major/file_codec.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 Status<FileError> serialize_table(const Table& table, ByteSink& sink);
 // The fields as stored, with W = n_word x n_row checked.
@@ -40,4 +40,4 @@ Result<BitMatrix, FileError> deserialize_bit_matrix(ByteSource& source);
 Status<FileError> save_to_file(const CmpntList& list, const std::string& path);
 Result<CmpntList, FileError> load_from_file(const std::string& path);
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

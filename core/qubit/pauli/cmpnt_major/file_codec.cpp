@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 namespace {
 
@@ -189,4 +189,4 @@ Result<std::vector<std::uint64_t>, FileError> read_word_vec(ByteSource& source) 
 
 }  // namespace file_codec
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

@@ -16,7 +16,7 @@
 
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // Why writing or reading a Pauli list file failed.
 struct FileError {
@@ -134,4 +134,4 @@ Result<std::vector<std::uint64_t>, FileError> read_word_vec(ByteSource& source);
 
 }  // namespace file_codec
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

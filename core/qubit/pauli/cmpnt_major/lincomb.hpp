@@ -31,7 +31,7 @@
 #include "core/utils/csr.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // The coefficient vectors of Pauli linear combinations.
 template <class V>
@@ -324,7 +324,7 @@ inline Result<CsrMatrix<Complex>, OutOfBounds> cmpnt_to_sparse(const CmpntList& 
   return pauli_row_to_sparse(list.x_part().row(i), list.z_part().row(i), list.n_qubit(), big_endian);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit
 
 #include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 #include "core/qubit/pauli/cmpnt_major/num_ops.hpp"

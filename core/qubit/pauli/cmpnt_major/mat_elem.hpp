@@ -29,7 +29,7 @@
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // An orthogonal projection onto basis states that repeat.
 struct NonOrthogonalSubspace {
@@ -246,4 +246,4 @@ PauliLincomb<CV>::project_into_nonortho_subspace(const CmpntList& op, const CV& 
   return std::pair{std::move(h), std::move(s)};
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

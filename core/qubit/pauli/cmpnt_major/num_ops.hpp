@@ -11,7 +11,7 @@
 
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // The positions are visited in ascending order; the first one outside the
 // register gives OutOfBounds(position, n, Mode). An empty set gives
@@ -56,4 +56,4 @@ PauliLincomb<CV> odd_number_operator(const Qubits& qubits) {
   return std::move(r).value();
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

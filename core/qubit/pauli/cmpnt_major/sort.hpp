@@ -20,7 +20,7 @@
 #include "core/qubit/pauli/cmpnt_major/sort_plan.hpp"
 #include "core/utils/abort.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // A coefficient vector the sort can carry: length and element read/write.
 template <class V>
@@ -159,4 +159,4 @@ void lexicographic_sort(CmpntList& list, V& coeffs, bool ascending) {
   lexicographic_sort(list, coeffs, ascending, 0, list.len() - 1);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

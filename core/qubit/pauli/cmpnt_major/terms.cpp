@@ -9,7 +9,7 @@
 #include "core/container/bit_matrix.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
                                                             std::span<const std::uint64_t> z, std::size_t n,
@@ -278,4 +278,4 @@ CsrMatrix<Complex> sparse_from_terms(std::span<const SparseTerm> terms, const Sp
   return sweep.basis ? sweep_basis(gs, sweep) : sweep_rows(gs, sweep);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit

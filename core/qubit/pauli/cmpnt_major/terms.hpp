@@ -14,7 +14,7 @@
 #include "core/utils/csr.hpp"
 #include "core/utils/result.hpp"
 
-namespace tolvane {
+namespace tolvane::qubit {
 
 // i^k as a complex number; -1 and -i carry a negative zero in their other
 // part, which then travels into every product made from them.
@@ -82,4 +82,4 @@ struct SparseSweep {
 // next contribution creates it again. n_qubit must be at most 63.
 CsrMatrix<Complex> sparse_from_terms(std::span<const SparseTerm> terms, const SparseSweep& sweep);
 
-}  // namespace tolvane
+}  // namespace tolvane::qubit
