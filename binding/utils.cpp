@@ -47,38 +47,4 @@ Result<std::vector<std::pair<std::size_t, std::uint8_t>>, py::PyErr> normalize_i
   return out;
 }
 
-py::PyErr out_of_bounds_to_index_error(const OutOfBounds& e) {
-  return py::PyErr(PyExc_IndexError, e.message());
-}
-
-py::PyErr bad_parse_to_value_error(const BadParse& e) { return py::PyErr(PyExc_ValueError, e.text()); }
-
-py::PyErr unrepresentable_to_value_error(const Unrepresentable& e) {
-  return py::PyErr(PyExc_ValueError, e.fmt());
-}
-
-py::PyErr count_mismatch_to_index_error(const qubit::QubitsError::CountMismatch& e) {
-  return py::PyErr(PyExc_IndexError, qubit::QubitsError(e).message());
-}
-
-py::PyErr qubits_error_to_index_error(const qubit::QubitsError& e) {
-  if (const auto* m = std::get_if<qubit::QubitsError::CountMismatch>(&e.v))
-    return count_mismatch_to_index_error(*m);
-  return py::PyErr(PyExc_IndexError, e.message());
-}
-
-py::PyErr pauli_parse_error_to_py_err(const qubit::PauliParseError& e) {
-  if (const auto* b = e.bad_parse()) return bad_parse_to_value_error(*b);
-  if (const auto* o = e.mode_bounds()) return out_of_bounds_to_index_error(*o);
-  return unrepresentable_to_value_error(*e.coeff_unrepresentable());
-}
-
-py::PyErr different_qubits_to_value_error(const qubit::DifferentQubits& e) {
-  return py::PyErr(PyExc_ValueError, e.message());
-}
-
-py::PyErr non_orthogonal_subspace_to_value_error(const qubit::NonOrthogonalSubspace& e) {
-  return py::PyErr(PyExc_ValueError, e.message());
-}
-
 }  // namespace tolvane::binding

@@ -204,7 +204,7 @@ py::New<Cls> from_numpy(numpy::Array1D<VecKind<Cls>::kDType> source) {
 
 template <class Cls>
 py::New<Cls> parse(std::string source) {
-  return {ok_or_raise(Vec<Cls>::parse(source), unrepresentable_to_value_error)};
+  return {ok_or_raise(Vec<Cls>::parse(source))};
 }
 
 template <class Cls>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "binding/errors.hpp"
 #include "binding/sparse.hpp"
-#include "binding/utils.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
@@ -46,8 +46,7 @@ py::Object from_parts(std::uint64_t n_row, std::uint64_t n_col, std::vector<std:
 CmpntList pauli_list(std::uint64_t n_qubit, const std::vector<std::vector<std::uint8_t>>& strings) {
   CmpntList l(Qubits(Qubits::Count{n_qubit}));
   l.resize(strings.size());
-  for (std::size_t i = 0; i < strings.size(); ++i)
-    binding::ok_or_raise(l.cmpnt_set_from_list(i, strings[i]), binding::out_of_bounds_to_index_error);
+  for (std::size_t i = 0; i < strings.size(); ++i) binding::ok_or_raise(l.cmpnt_set_from_list(i, strings[i]));
   return l;
 }
 
@@ -57,8 +56,7 @@ py::Object pauli_lincomb(std::uint64_t n_qubit, std::vector<std::vector<std::uin
   const CmpntList l = pauli_list(n_qubit, strings);
   ComplexVec c;
   for (const auto& z : coeffs) c.push(Complex{z.real(), z.imag()});
-  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<ComplexVec>::to_sparse(l, c, big_endian),
-                                                    binding::out_of_bounds_to_index_error));
+  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<ComplexVec>::to_sparse(l, c, big_endian)));
 }
 
 // The same with real coefficients, as the real sparse method builds it.
@@ -67,15 +65,13 @@ py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std
   const CmpntList l = pauli_list(n_qubit, strings);
   RealVec c;
   for (const double x : coeffs) c.push(x);
-  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<RealVec>::to_sparse(l, c, big_endian),
-                                                    binding::out_of_bounds_to_index_error));
+  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<RealVec>::to_sparse(l, c, big_endian)));
 }
 
 // The matrix of one string.
 py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters, bool big_endian) {
   const CmpntList l = pauli_list(n_qubit, {letters});
-  return binding::csr_to_scipy(
-      binding::ok_or_raise(qubit::cmpnt_to_sparse(l, 0, big_endian), binding::out_of_bounds_to_index_error));
+  return binding::csr_to_scipy(binding::ok_or_raise(qubit::cmpnt_to_sparse(l, 0, big_endian)));
 }
 
 }  // namespace

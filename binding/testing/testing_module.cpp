@@ -121,11 +121,9 @@ void fail_alloc_aborting() {
 void fail_length() { throw std::length_error("vector too long"); }
 void fail_other() { throw std::runtime_error("unexpected"); }
 void fail_index(std::uint64_t index, std::uint64_t len) {
-  py::raise(binding::out_of_bounds_to_index_error(OutOfBounds{index, len, IndexKind::Cmpnt}));
+  py::raise(binding::py_err_of(OutOfBounds{index, len, IndexKind::Cmpnt}));
 }
-void fail_parse(std::string message) {
-  py::raise(binding::bad_parse_to_value_error(BadParse(std::move(message))));
-}
+void fail_parse(std::string message) { py::raise(binding::py_err_of(BadParse(std::move(message)))); }
 
 std::vector<double> slice_of(py::Slice slice, std::uint64_t len) {
   slice.resolve(len);

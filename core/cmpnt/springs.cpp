@@ -2,15 +2,6 @@
 
 namespace tolvane {
 
-std::string BadParse::text() const { return "Bad parse: " + message; }
-
-std::string BadParse::debug() const {
-  std::string out = "BadParse { message: ";
-  append_debug_quoted(out, message);
-  out += " }";
-  return out;
-}
-
 BadParse ill_formed(std::string_view piece) {
   std::string msg = "\"";
   msg.append(piece);

@@ -19,24 +19,12 @@
 #include <vector>
 
 #include "core/container/two_bit_vec.hpp"
+#include "core/errors.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
 #include "core/utils/text.hpp"
 
 namespace tolvane {
-
-// The error of bad text.
-struct BadParse {
-  std::string message;
-
-  explicit BadParse(std::string msg) : message(std::move(msg)) {}
-
-  // "Bad parse: {message}", the text the binding raises.
-  std::string text() const;
-  std::string debug() const;
-
-  friend bool operator==(const BadParse&, const BadParse&) = default;
-};
 
 namespace springs_detail {
 

@@ -34,27 +34,6 @@ std::size_t first_repeat(const std::vector<std::uint64_t>& labels) {
 
 }  // namespace
 
-std::string QubitsError::message() const {
-  if (const auto* e = std::get_if<OutOfBounds>(&v)) return e->message();
-  if (const auto* e = std::get_if<CountMismatch>(&v))
-    return "Mode counts " + std::to_string(e->new_count) + " and " + std::to_string(e->old_count) +
-           " differ.";
-  const auto& d = std::get<DuplicateMode>(v);
-  return "Qubit mode " + std::to_string(d.label) + " appears more than once in the new basis.";
-}
-
-std::string QubitsError::debug() const {
-  if (const auto* e = std::get_if<OutOfBounds>(&v)) return "OutOfBounds(" + e->debug() + ")";
-  if (const auto* e = std::get_if<CountMismatch>(&v))
-    return "CountMismatch(" + std::to_string(e->new_count) + ", " + std::to_string(e->old_count) + ")";
-  return "DuplicateMode(" + std::to_string(std::get<DuplicateMode>(v).label) + ")";
-}
-
-std::string LabelOverflow::message() const {
-  return "Qubit labels from " + std::to_string(offset) + " for " + std::to_string(n) +
-         " qubits do not fit in 64 bits.";
-}
-
 [[gnu::noinline]] Qubits::Qubits(const Qubits& other) = default;
 [[gnu::noinline]] Qubits::Qubits(Qubits&& other) noexcept = default;
 [[gnu::noinline]] Qubits& Qubits::operator=(const Qubits& other) = default;

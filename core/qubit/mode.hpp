@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/container/index_error.hpp"
+#include "core/qubit/errors.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
@@ -17,46 +17,6 @@ namespace tolvane::qubit {
 // writer are defined with the file format (qubit/pauli/cmpnt_major/file.cpp).
 class ByteSink;
 class ByteSource;
-struct FileError;
-
-// Building or relabelling a register failed.
-struct QubitsError {
-  // The new register's count, then the value's own.
-  struct CountMismatch {
-    std::size_t new_count = 0;
-    std::size_t old_count = 0;
-    friend bool operator==(const CountMismatch&, const CountMismatch&) = default;
-  };
-  struct DuplicateMode {
-    std::uint64_t label = 0;
-    friend bool operator==(const DuplicateMode&, const DuplicateMode&) = default;
-  };
-
-  std::variant<OutOfBounds, CountMismatch, DuplicateMode> v;
-
-  QubitsError(OutOfBounds e) : v(e) {}
-  QubitsError(CountMismatch e) : v(e) {}
-  QubitsError(DuplicateMode e) : v(e) {}
-
-  std::string message() const;
-  std::string debug() const;
-  friend bool operator==(const QubitsError&, const QubitsError&) = default;
-};
-
-// Two values that must share one register do not.
-struct DifferentQubits {
-  std::string message() const { return "Qubits-based objects are based on different qubit spaces."; }
-  std::string debug() const { return "DifferentQubits"; }
-  friend bool operator==(DifferentQubits, DifferentQubits) { return true; }
-};
-
-// A run of labels from an offset whose last label would not fit in 64 bits.
-struct LabelOverflow {
-  std::uint64_t offset = 0;
-  std::size_t n = 0;
-  std::string message() const;
-  friend bool operator==(const LabelOverflow&, const LabelOverflow&) = default;
-};
 
 // The qubits of the unbounded standard register (labels 0, 1, 2, ...) that a
 // value is written on: position i of its strings is the register's i-th label.

@@ -20,6 +20,9 @@ H = _testing.ErrorHooks
          "Qubits-based objects are based on different qubit spaces."),
         (lambda: H.non_orthogonal(), ValueError,
          "The subspace is non-orthogonal (it contains repeated basis vectors)"),
+        # A converter named at the call site wins over the error's default.
+        (lambda: H.index_as_value_error(), ValueError,
+         "Component index 7 is out-of-bounds for component list with 3 components."),
     ],
 )
 def test_converted_error_type_and_text(call, exc, text):

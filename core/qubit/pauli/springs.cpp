@@ -52,18 +52,6 @@ std::optional<PauliToken> read_token(std::string_view tok) {
 
 }  // namespace
 
-std::string PauliParseError::message() const {
-  if (const BadParse* e = bad_parse()) return e->text();
-  if (const OutOfBounds* e = mode_bounds()) return e->message();
-  return std::get<Unrepresentable>(v).fmt();
-}
-
-std::string PauliParseError::debug() const {
-  if (const BadParse* e = bad_parse()) return "BadParse(" + e->debug() + ")";
-  if (const OutOfBounds* e = mode_bounds()) return "ModeBounds(" + e->debug() + ")";
-  return "CoeffUnrepresentable(" + std::get<Unrepresentable>(v).debug_fmt() + ")";
-}
-
 Status<std::string> PauliSprings::push_str(std::string_view text) {
   const std::vector<std::string_view> tokens = split_white_space(text);
   std::vector<PauliToken> read;
@@ -144,11 +132,6 @@ PhasedCmpntList PhasedCmpntList::from_springs_default(const PauliSprings& spring
 }
 
 PauliListDict to_dict(const CmpntList& list) { return {list.qubits().to_vec(), list.fmt()}; }
-
-std::string PauliDictError::message() const {
-  if (const auto* e = std::get_if<QubitsError>(&v)) return e->message();
-  return std::get<PauliParseError>(v).message();
-}
 
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts) {
   TOLVANE_TRY_ASSIGN(Qubits qubits, Qubits::from_inds(std::move(labels)));

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "core/cmpnt/springs.hpp"
-#include "core/container/coeffs/unrepresentable.hpp"
-#include "core/container/index_error.hpp"
 #include "core/container/two_bit_vec.hpp"
+#include "core/qubit/errors.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
@@ -32,32 +31,6 @@ class PauliSprings : public Springs<TwoBitVec> {
   // Each spring as its elements (letter and decimal position, stored order)
   // joined with a blank; springs joined with ", ".
   std::string fmt() const;
-};
-
-// Building Pauli lists from text or springs failed: bad text, a position
-// outside the register (an `OutOfBounds` of kind `Mode`), or a coefficient or
-// phase the target kind cannot hold.
-struct PauliParseError {
-  enum class Kind : std::uint8_t { BadParse = 0, ModeBounds = 1, CoeffUnrepresentable = 2 };
-
-  std::variant<BadParse, OutOfBounds, Unrepresentable> v;
-
-  PauliParseError(BadParse e) : v(std::move(e)) {}
-  PauliParseError(OutOfBounds e) : v(e) {}
-  PauliParseError(Unrepresentable e) : v(std::move(e)) {}
-
-  Kind kind() const noexcept { return static_cast<Kind>(v.index()); }
-  const BadParse* bad_parse() const noexcept { return std::get_if<BadParse>(&v); }
-  const OutOfBounds* mode_bounds() const noexcept { return std::get_if<OutOfBounds>(&v); }
-  const Unrepresentable* coeff_unrepresentable() const noexcept { return std::get_if<Unrepresentable>(&v); }
-
-  // The text the binding raises: "Bad parse: ...", the index message, or the
-  // unrepresentable-value message.
-  std::string message() const;
-  // The variant name with its content.
-  std::string debug() const;
-
-  friend bool operator==(const PauliParseError&, const PauliParseError&) = default;
 };
 
 // The element reader of the springs text frame for Pauli strings.

@@ -29,7 +29,6 @@ namespace tolvane::qubit {
 // are defined with the file format (file.cpp).
 class ByteSink;
 class ByteSource;
-struct FileError;
 
 // Position -> letter code of one string. Ordered, so that every result built
 // from it comes out in ascending positions.
@@ -294,16 +293,6 @@ struct PauliListDict {
 };
 
 PauliListDict to_dict(const CmpntList& list);
-
-// A repeated label, or a failure to read the text onto that register.
-struct PauliDictError {
-  std::variant<QubitsError, PauliParseError> v;
-  PauliDictError(QubitsError e) : v(std::move(e)) {}
-  PauliDictError(PauliParseError e) : v(std::move(e)) {}
-  PauliDictError(BadParse e) : v(PauliParseError(std::move(e))) {}
-  std::string message() const;
-  friend bool operator==(const PauliDictError&, const PauliDictError&) = default;
-};
 
 // Reads the dict form back; the phases of the strings are dropped.
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts);

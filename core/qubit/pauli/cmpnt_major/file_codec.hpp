@@ -14,35 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/qubit/errors.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
-
-// Why writing or reading a Pauli list file failed.
-struct FileError {
-  enum class Kind : std::uint8_t {
-    Open,          // the file could not be created or opened
-    Write,         // a write, flush or close failed
-    Read,          // the bytes ended early or could not be read
-    IntegerWidth,  // a marker byte announced an integer wider than the field
-    InvalidValue,  // a field held a value outside its range
-    BadList,       // the fields read contradict each other or the list's invariants
-  };
-
-  Kind kind = Kind::Read;
-  std::string message;
-
-  static FileError open(const std::string& what, const std::string& path);
-  static FileError write() { return {Kind::Write, "IO write error."}; }
-  static FileError read() { return {Kind::Read, "IO read error."}; }
-  // `expected_bits` is the field's width (32 or 64), `marker` the byte read.
-  static FileError integer_width(unsigned expected_bits, std::uint8_t marker);
-  static FileError invalid_value(std::uint64_t value, const std::string& expected);
-  static FileError bad_list(const std::string& why);
-
-  std::string debug() const;
-  friend bool operator==(const FileError&, const FileError&) = default;
-};
 
 // Where encoded bytes go. `write` returns false when the bytes could not be
 // taken; nothing further is written after the first failure.

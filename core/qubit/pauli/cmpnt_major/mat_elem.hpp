@@ -31,27 +31,6 @@
 
 namespace tolvane::qubit {
 
-// An orthogonal projection onto basis states that repeat.
-struct NonOrthogonalSubspace {
-  std::string message() const {
-    return "The subspace is non-orthogonal (it contains repeated basis vectors)";
-  }
-  std::string debug() const { return "NonOrthogonalSubspace"; }
-  friend bool operator==(NonOrthogonalSubspace, NonOrthogonalSubspace) { return true; }
-};
-
-// Why a projection was refused: an operator and states on registers of
-// different sizes, or a repeated basis state.
-struct ProjectionError {
-  std::variant<DifferentQubits, NonOrthogonalSubspace> v;
-  ProjectionError(DifferentQubits e) : v(e) {}
-  ProjectionError(NonOrthogonalSubspace e) : v(e) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  friend bool operator==(const ProjectionError&, const ProjectionError&) = default;
-};
-
 namespace mat_elem_detail {
 
 inline std::uint64_t first_word(std::span<const std::uint64_t> row) noexcept {
