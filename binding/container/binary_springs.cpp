@@ -44,11 +44,9 @@ const py::ClassBody& BinarySpringsClass::body() {
       py::method<"default_n_qubit($self)",
                  "Number of modes required in the smallest space that can contain this spring.",
                  &default_n_qubit>(),
-      copy_method<BinarySpringsClass>(),
-      deep_copy_method<BinarySpringsClass>(),
       py::end_methods,
   };
-  static const py::ClassBody body{slots, methods};
+  static const py::ClassBody body = py::ClassBody(slots, methods).with(copy_members<BinarySpringsClass>());
   return body;
 }
 

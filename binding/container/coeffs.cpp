@@ -30,8 +30,7 @@ const py::ClassBody& UnityClass::body() {
       py::richcompare<UnityClass, [](const Unity&, const Unity&) { return true; }, kExclusive>(),
       py::end_slots,
   };
-  static PyMethodDef methods[] = {copy_method<UnityClass>(), deep_copy_method<UnityClass>(), py::end_methods};
-  static const py::ClassBody body{slots, methods};
+  static const py::ClassBody body = py::ClassBody(slots).with(copy_members<UnityClass>());
   return body;
 }
 
@@ -48,11 +47,9 @@ const py::ClassBody& SignClass::body() {
   static PyMethodDef methods[] = {
       py::method<"to_phase($self)", "Get the raw phase bool.",
                  [](py::Ref<SignClass> self) { return self->neg; }>(),
-      copy_method<SignClass>(),
-      deep_copy_method<SignClass>(),
       py::end_methods,
   };
-  static const py::ClassBody body{slots, methods};
+  static const py::ClassBody body = py::ClassBody(slots, methods).with(copy_members<SignClass>());
   return body;
 }
 
@@ -78,11 +75,9 @@ const py::ClassBody& ComplexSignClass::body() {
   static PyMethodDef methods[] = {
       py::method<"to_phase($self)", "Get the raw phase byte.",
                  [](py::Ref<ComplexSignClass> self) { return self->k; }>(),
-      copy_method<ComplexSignClass>(),
-      deep_copy_method<ComplexSignClass>(),
       py::end_methods,
   };
-  static const py::ClassBody body{slots, methods};
+  static const py::ClassBody body = py::ClassBody(slots, methods).with(copy_members<ComplexSignClass>());
   return body;
 }
 
@@ -94,9 +89,7 @@ const py::ClassBody& UnityVecClass::body() {
       py::repr<&text<UnityVecClass>>(),
       py::end_slots,
   };
-  static PyMethodDef methods[] = {copy_method<UnityVecClass>(), deep_copy_method<UnityVecClass>(),
-                                  py::end_methods};
-  static const py::ClassBody body{slots, methods};
+  static const py::ClassBody body = py::ClassBody(slots).with(copy_members<UnityVecClass>());
   return body;
 }
 

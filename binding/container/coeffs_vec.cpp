@@ -3,10 +3,8 @@
 // ComplexVec), generated from one set of templates over the core vectors; a
 // `VecKind` specialisation says what differs between the members of a family.
 
-#include <array>
 #include <cmath>
 #include <complex>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -212,11 +210,11 @@ bool equal(const Vec<Cls>& a, const Vec<Cls>& b) {
   return a == b;
 }
 
-// The method table of a vector: the members every vector has, then those of
-// its family (`own`), then the end mark.
-template <class Cls, std::same_as<PyMethodDef>... Own>
-std::array<PyMethodDef, 6 + sizeof...(Own) + 1> vec_method_table(Own... own) {
-  return {
+// The members every vector has, as a block that heads the body of each
+// family's classes.
+template <class Cls>
+py::Members vec_members() {
+  static PyMethodDef methods[] = {
       py::method<"same_as($self, other)", "Return whether the two instances are the same.", &same_as<Cls>>(),
       py::method<"imul_elem($self, index, other)", "Multiply in-place by `other` at `index`.",
                  &imul_elem<Cls>>(),
@@ -225,9 +223,9 @@ std::array<PyMethodDef, 6 + sizeof...(Own) + 1> vec_method_table(Own... own) {
                  "Extend `self` with `value` where `value` is different to `self`.", &extend_external<Cls>>(),
       py::method<"extend_internal($self)", "Extend `self` with `self`.", &extend_internal<Cls>>(),
       py::method<"resize($self, n)", "Set the number of elements.", &resize<Cls>>(),
-      own...,
       py::end_methods,
   };
+  return {nullptr, methods};
 }
 
 // ---- phase vectors ----------------------------------------------------------------
@@ -249,12 +247,14 @@ const py::ClassBody& phase_vec_body() {
       py::repr<&text<Cls>>(),
       py::end_slots,
   };
-  static auto methods = vec_method_table<Cls>(
+  static PyMethodDef methods[] = {
       py::method<"from_phases(source)", "Get a new instance from a python array of phases.",
                  &from_numpy<Cls>>(),
-      py::method<"parse(source)", "Try to read from a string", &parse<Cls>>(), copy_method<Cls>(),
-      deep_copy_method<Cls>());
-  static const py::ClassBody body{slots, methods.data()};
+      py::method<"parse(source)", "Try to read from a string", &parse<Cls>>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body =
+      py::ClassBody(slots, methods).with(vec_members<Cls>()).with(copy_members<Cls>());
   return body;
 }
 
@@ -329,7 +329,7 @@ const py::ClassBody& number_vec_body() {
       py::richcompare<Cls, &equal<Cls>, py::Borrow::Shared, true>(),
       py::end_slots,
   };
-  static auto methods = vec_method_table<Cls>(
+  static PyMethodDef methods[] = {
       py::method<"from_array(source)", "", &from_numpy<Cls>>(),
       py::method<"to_array($self)", "Get `self` as a Python list.", &to_array<Cls>>(),
       py::method<"all_insignificant($self, atol)",
@@ -342,8 +342,10 @@ const py::ClassBody& number_vec_body() {
       py::method<"fill_slice($self, slice, scalar)", "Fill the selected coefficients in-place.",
                  &fill_slice<Cls>>(),
       py::method<"norm_slice($self, slice, squared)",
-                 "Sum coefficient magnitudes or their squares over a slice.", &norm_slice<Cls>>());
-  static const py::ClassBody body{slots, methods.data()};
+                 "Sum coefficient magnitudes or their squares over a slice.", &norm_slice<Cls>>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body = py::ClassBody(slots, methods).with(vec_members<Cls>());
   return body;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "binding/py/base.hpp"
 #include "binding/py/signature.hpp"
@@ -15,15 +16,46 @@
 
 namespace tolvane::py {
 
-// The methods, slots and getters of one class, in static storage; each list
-// ends with its all-zero entry and may be null.
-struct ClassBody {
+// One block of a class's members: slots, methods and getters in static
+// storage, each list ending with its all-zero entry (or null). A class has its
+// own block and may take further ones, method families written once for
+// several classes (a function template over the class's traits returning the
+// block, e.g. `copy_members<SignClass>()` in binding/container/copy_methods.hpp).
+struct Members {
   const PyType_Slot* slots = nullptr;
   PyMethodDef* methods = nullptr;
   PyGetSetDef* getset = nullptr;
+};
+
+// Everything a class is built from: its own members, then the shared blocks
+// in the order they were attached, joined once when the type is built. A
+// slot, method or getter named by two blocks stops the build.
+//
+//   static const py::ClassBody body = py::ClassBody(slots, methods)
+//                                         .with(vec_members<Cls>())
+//                                         .with(copy_members<Cls>());
+class ClassBody {
+ public:
   // Sets class attributes once the type exists (e.g. enum members that are
-  // instances of the class itself). Throws on failure.
-  void (*init_type)(PyObject* type) = nullptr;
+  // instances of the class itself); throws on failure.
+  using InitType = void (*)(PyObject* type);
+
+  ClassBody(const PyType_Slot* slots, PyMethodDef* methods = nullptr, PyGetSetDef* getset = nullptr,
+            InitType init = nullptr)
+      : blocks_{Members{slots, methods, getset}}, init_type_(init) {}
+
+  // The body with one more block of members.
+  ClassBody with(const Members& block) && {
+    blocks_.push_back(block);
+    return std::move(*this);
+  }
+
+  const std::vector<Members>& blocks() const noexcept { return blocks_; }
+  InitType init_type() const noexcept { return init_type_; }
+
+ private:
+  std::vector<Members> blocks_;
+  InitType init_type_;
 };
 
 enum class Subclass : bool { Refused = false, Allowed = true };

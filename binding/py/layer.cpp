@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -149,23 +151,75 @@ void name_class_in_error(const char* spec_name) noexcept {
 
 }  // namespace
 
+namespace {
+
+// The members of all blocks of a class, in block order, each list closed by
+// its zero entry. The type reads the method and getter tables for as long as
+// it lives, so the tables of a built type are kept for the whole process.
+struct Joined {
+  std::vector<PyType_Slot> slots;
+  std::vector<PyMethodDef> methods;
+  std::vector<PyGetSetDef> getset;
+};
+
+[[noreturn]] void twice(const char* what, const std::string& name) {
+  abort_call(std::string("two member blocks give the ") + what + " " + name);
+}
+
+std::unique_ptr<Joined> join(const ClassBody& body) {
+  auto j = std::make_unique<Joined>();
+  for (const Members& b : body.blocks()) {
+    for (const PyType_Slot* s = b.slots; s != nullptr && s->slot != 0; ++s) {
+      for (const PyType_Slot& seen : j->slots)
+        if (seen.slot == s->slot) twice("slot", std::to_string(s->slot));
+      j->slots.push_back(*s);
+    }
+    for (const PyMethodDef* m = b.methods; m != nullptr && m->ml_name != nullptr; ++m) {
+      for (const PyMethodDef& seen : j->methods)
+        if (std::strcmp(seen.ml_name, m->ml_name) == 0) twice("method", m->ml_name);
+      j->methods.push_back(*m);
+    }
+    for (const PyGetSetDef* g = b.getset; g != nullptr && g->name != nullptr; ++g) {
+      for (const PyGetSetDef& seen : j->getset)
+        if (std::strcmp(seen.name, g->name) == 0) twice("attribute", g->name);
+      j->getset.push_back(*g);
+    }
+  }
+  return j;
+}
+
+// The joined tables of every type built so far.
+std::vector<std::unique_ptr<Joined>>& kept_tables() {
+  static auto* kept = new std::vector<std::unique_ptr<Joined>>();
+  return *kept;
+}
+
+}  // namespace
+
 PyObject* build_type(const TypeDesc& d) noexcept {
   try {
+    std::unique_ptr<Joined> joined = join(*d.body);
     std::vector<PyType_Slot> slots;
     bool has_new = false, has_subscript = false, has_ass_subscript = false;
     bool has_sq_item = false, has_sq_ass_item = false;
-    for (const PyType_Slot* s = d.body->slots; s != nullptr && s->slot != 0; ++s) {
-      has_new |= s->slot == Py_tp_new;
-      has_subscript |= s->slot == Py_mp_subscript;
-      has_ass_subscript |= s->slot == Py_mp_ass_subscript;
-      has_sq_item |= s->slot == Py_sq_item;
-      has_sq_ass_item |= s->slot == Py_sq_ass_item;
-      slots.push_back(*s);
+    for (const PyType_Slot& s : joined->slots) {
+      has_new |= s.slot == Py_tp_new;
+      has_subscript |= s.slot == Py_mp_subscript;
+      has_ass_subscript |= s.slot == Py_mp_ass_subscript;
+      has_sq_item |= s.slot == Py_sq_item;
+      has_sq_ass_item |= s.slot == Py_sq_ass_item;
+      slots.push_back(s);
     }
     slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(d.dealloc)});
     slots.push_back({Py_tp_doc, const_cast<char*>(d.doc)});
-    if (d.body->methods != nullptr) slots.push_back({Py_tp_methods, d.body->methods});
-    if (d.body->getset != nullptr) slots.push_back({Py_tp_getset, d.body->getset});
+    if (!joined->methods.empty()) {
+      joined->methods.push_back({nullptr, nullptr, 0, nullptr});
+      slots.push_back({Py_tp_methods, joined->methods.data()});
+    }
+    if (!joined->getset.empty()) {
+      joined->getset.push_back({nullptr, nullptr, nullptr, nullptr, nullptr});
+      slots.push_back({Py_tp_getset, joined->getset.data()});
+    }
     if (has_subscript && !has_sq_item) slots.push_back({Py_sq_item, reinterpret_cast<void*>(&seq_item)});
     if (has_ass_subscript && !has_sq_ass_item)
       slots.push_back({Py_sq_ass_item, reinterpret_cast<void*>(&seq_ass_item)});
@@ -175,8 +229,14 @@ PyObject* build_type(const TypeDesc& d) noexcept {
     if (d.subclassable) flags |= Py_TPFLAGS_BASETYPE;
     if (!has_new) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
     PyType_Spec spec{d.spec_name, d.basicsize, 0, flags, slots.data()};
+    kept_tables().push_back(nullptr);  // room first, so that keeping cannot fail once the type exists
     PyObject* type = PyType_FromSpec(&spec);
-    if (type == nullptr) name_class_in_error(d.spec_name);
+    if (type == nullptr) {
+      kept_tables().pop_back();
+      name_class_in_error(d.spec_name);
+    } else {
+      kept_tables().back() = std::move(joined);
+    }
     return type;
   } catch (...) {
     set_error_from_current_exception();
@@ -186,9 +246,9 @@ PyObject* build_type(const TypeDesc& d) noexcept {
 }
 
 bool init_type(const TypeDesc& d, PyObject* type) noexcept {
-  if (d.body->init_type == nullptr) return true;
+  if (d.body->init_type() == nullptr) return true;
   try {
-    d.body->init_type(type);
+    d.body->init_type()(type);
     return true;
   } catch (...) {
     set_error_from_current_exception();

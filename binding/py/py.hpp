@@ -21,6 +21,12 @@
 //     return body;
 //   }
 //
+// A class may take further member blocks, method families written once for
+// several classes and attached with the class's traits, one line each:
+//
+//     static const py::ClassBody body = py::ClassBody(slots, methods)
+//                                           .with(copy_members<SignClass>());
+//
 // `py::type_object<Cls>()` builds the heap type on first use; `py::make<Cls>`
 // and `py::New<Cls>` create instances; `py::Ref<Cls>` / `py::RefMut<Cls>`
 // take an instance argument with a shared / exclusive borrow. Every entry

@@ -48,6 +48,21 @@ struct DocString {
   static constexpr const char* c_str() { return value.data; }
 };
 
+// Description `I` of `Texts`, or the empty description past them: a method
+// family whose doc texts differ from class to class picks them by a constant
+// of the class's traits (a set of texts, or none at all):
+//   py::method<"cmpnts_eq($self, other)", py::pick_doc<T::kDocSet, "Text of set A.", "Text of set B.">(),
+//              &cmpnts_eq<T>>()
+template <std::size_t I, Str First, Str... Rest>
+constexpr auto pick_doc() {
+  if constexpr (I == 0)
+    return First;
+  else if constexpr (sizeof...(Rest) == 0)
+    return Str("");
+  else
+    return pick_doc<I - 1, Rest...>();
+}
+
 // What the argument binder needs of a signature (runtime view).
 struct ParamTable {
   const char* fn_name;

@@ -59,6 +59,63 @@ static_assert(py::holds_borrow<std::tuple<std::int64_t, std::optional<RefMut<Cel
 static_assert(py::holds_borrow<py::SetOf<std::tuple<Ref<CellClass>>>>);
 static_assert(!py::holds_borrow<std::vector<std::pair<std::int64_t, py::Clone<CellClass>>>>);
 
+// ---- a method family shared through traits ------------------------------------------
+
+// What the family needs of a class: the class, how much its payload holds,
+// and which doc texts its methods carry (0 or 1: a set of texts; 2: none).
+struct CellTally {
+  using Class = CellClass;
+  static constexpr std::size_t kDocSet = 0;
+  static std::uint64_t count(const Cell& c) { return c.value < 0 ? 0 : static_cast<std::uint64_t>(c.value); }
+};
+struct RowTally {
+  using Class = RowClass;
+  static constexpr std::size_t kDocSet = 2;
+  static std::uint64_t count(const std::vector<std::int64_t>& r) { return r.size(); }
+};
+
+template <class T>
+std::uint64_t tally(Ref<typename T::Class> self) {
+  return T::count(*self);
+}
+
+template <class T>
+bool tally_above(Ref<typename T::Class> self, std::uint64_t n) {
+  return T::count(*self) > n;
+}
+
+// Written once, attached to each class in one line with its traits.
+template <class T>
+py::Members tally_members() {
+  static PyMethodDef methods[] = {
+      py::method<"tally($self)", py::pick_doc<T::kDocSet, "How much the value holds.", "Its size.">(),
+                 &tally<T>>(),
+      py::method<"tally_above($self, n)", py::pick_doc<T::kDocSet, "Whether it holds more than `n`.">(),
+                 &tally_above<T>>(),
+      py::end_methods,
+  };
+  return {nullptr, methods};
+}
+
+// A class whose own block and an attached block both give `tally`: its type
+// cannot be built.
+struct ClashClass : py::ClassInfo<"Clash", "", "Two blocks giving one method.", py::Subclass::Refused, Cell> {
+  static const py::ClassBody& body();
+};
+
+const py::ClassBody& ClashClass::body() {
+  static PyMethodDef methods[] = {
+      py::method<"tally($self)", "", [](Ref<ClashClass>) { return std::uint64_t{0}; }>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body = py::ClassBody(nullptr, methods).with(tally_members<CellTally>());
+  return body;
+}
+
+void build_clash() {
+  if (py::type_object<ClashClass>() == nullptr) throw py::ErrorAlreadySet{};
+}
+
 // ---- Cell ---------------------------------------------------------------------
 
 std::int64_t get(Ref<CellClass> self) { return self->value; }
@@ -154,6 +211,7 @@ PyMethodDef cell_methods[] = {
     py::method<"fail_index(index, len)", "", &fail_index>(),
     py::method<"fail_parse(message)", "", &fail_parse>(),
     py::method<"slice_of(slice, len)", "", &slice_of>(),
+    py::method<"build_clash()", "", &build_clash>(),
     py::end_methods,
 };
 
@@ -183,7 +241,8 @@ const py::ClassBody& CellClass::body() {
       py::power<CellClass, &cell_pow>(),
       py::end_slots,
   };
-  static const py::ClassBody body{slots, cell_methods, cell_getset};
+  static const py::ClassBody body =
+      py::ClassBody(slots, cell_methods, cell_getset).with(tally_members<CellTally>());
   return body;
 }
 
@@ -220,7 +279,7 @@ const py::ClassBody& RowClass::body() {
       py::richcompare<RowClass, &row_eq, py::Borrow::Shared, true>(),
       py::end_slots,
   };
-  static const py::ClassBody body{slots, row_methods};
+  static const py::ClassBody body = py::ClassBody(slots, row_methods).with(tally_members<RowTally>());
   return body;
 }
 

@@ -388,6 +388,27 @@ def test_getter_is_read_only():
         c.value = 5
 
 
+# ---- member blocks ------------------------------------------------------------------------------
+
+
+def test_a_shared_block_joins_each_class_with_its_own_traits():
+    # One family of two methods, attached to Cell and Row with different traits.
+    assert (Cell(5).tally(), Cell(-2).tally(), Row(3).tally()) == (5, 0, 3)
+    assert Cell(5).tally_above(4) and not Row(3).tally_above(3)
+    assert str(inspect.signature(Row.tally_above)) == "(self, /, n)"
+    # Cell's traits choose a set of descriptions, Row's none.
+    assert Cell.tally.__doc__ == "How much the value holds."
+    assert Row.tally.__doc__ is None and Row.tally.__text_signature__ == "($self)"
+    # The class's own members stay beside the block's.
+    assert Cell(2).get() == 2 and Row(2).__len__() == 2
+
+
+def test_two_blocks_giving_one_method_stop_the_build():
+    with pytest.raises(RuntimeError, match="two member blocks give the method tally") as info:
+        Cell.build_clash()
+    assert "builtins.Clash" in str(info.value)
+
+
 # ---- slots -----------------------------------------------------------------------------------------
 
 
