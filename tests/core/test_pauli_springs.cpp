@@ -200,16 +200,42 @@ TEST(PauliDictForm, RoundTripAndErrors) {
   ASSERT_TRUE(l.cmpnt_set_from_list(0, {1, 0, 3}).ok());
   const PauliListDict d = to_dict(l);
   EXPECT_EQ(d.qubits, (std::vector<std::uint64_t>{4, 1, 9}));
-  EXPECT_EQ(d.cmpnts, "X0 Z2, ");
+  // The last string is the identity: one more comma, so that it reads back.
+  EXPECT_EQ(d.cmpnts, "X0 Z2, ,");
   auto back = from_dict(d.qubits, d.cmpnts);
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back->fmt(), "X0 Z2");  // the final comma adds no string
-  EXPECT_EQ(back->qubits(), l.qubits());
+  EXPECT_EQ(*back, l);
 
   CmpntList r(Qubits::Range{3, 2});
   r.resize(1);
   ASSERT_TRUE(r.cmpnt_set_from_list(0, {2, 3}).ok());
   EXPECT_EQ(*from_dict(to_dict(r).qubits, to_dict(r).cmpnts), r);
+
+  // Identity strings anywhere, alone, or none at all: every list reads back.
+  struct Case {
+    std::vector<std::string> strings;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{""}, ","},
+      {{"", ""}, ", ,"},
+      {{"", "Y1"}, ", Y1"},
+      {{"X0", ""}, "X0, ,"},
+      {{"X0", "", "Z1"}, "X0, , Z1"},
+  };
+  for (const Case& c : cases) {
+    CmpntList list(Qubits::Count{2});
+    list.resize(c.strings.size());
+    for (std::size_t i = 0; i < c.strings.size(); ++i) {
+      PauliSprings s;
+      ASSERT_TRUE(s.push_str(c.strings[i]).ok());
+      ASSERT_TRUE(set_cmpnt_from_spring(list, i, s, 0).ok());
+    }
+    const PauliListDict dict = to_dict(list);
+    EXPECT_EQ(dict.cmpnts, c.text);
+    EXPECT_EQ(*from_dict(dict.qubits, dict.cmpnts), list) << c.text;
+  }
 
   auto phased = from_dict({0}, "X0 Y0");
   ASSERT_TRUE(phased.ok());

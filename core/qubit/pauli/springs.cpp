@@ -131,7 +131,13 @@ PhasedCmpntList PhasedCmpntList::from_springs_default(const PauliSprings& spring
   return std::move(r).value();
 }
 
-PauliListDict to_dict(const CmpntList& list) { return {list.qubits().to_vec(), list.fmt()}; }
+PauliListDict to_dict(const CmpntList& list) {
+  PauliListDict out{list.qubits().to_vec(), list.fmt()};
+  // The text frame drops one final comma, so a last identity string (an
+  // empty item) would not read back; one more comma keeps it.
+  if (list.len() != 0 && list.cmpnt_to_string(list.len() - 1).empty()) out.cmpnts.push_back(',');
+  return out;
+}
 
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts) {
   TOLVANE_TRY_ASSIGN(Qubits qubits, Qubits::from_inds(std::move(labels)));

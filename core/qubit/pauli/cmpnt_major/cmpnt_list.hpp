@@ -292,6 +292,9 @@ struct PauliListDict {
   friend bool operator==(const PauliListDict&, const PauliListDict&) = default;
 };
 
+// The strings' texts are joined with ", "; a list whose last string is the
+// identity ends in one more comma (", ," for [X0, I], "," for [I]), since the
+// text frame drops one final comma and would otherwise lose that string.
 PauliListDict to_dict(const CmpntList& list);
 
 // Reads the dict form back; the phases of the strings are dropped.
