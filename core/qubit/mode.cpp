@@ -54,8 +54,9 @@ Result<Qubits, QubitsError> Qubits::from_inds(std::vector<std::uint64_t> labels)
   const std::size_t m = labels.size();
   if (m == 0) return Qubits(Count{0});
   const std::uint64_t d = labels[0];
-  // A run d, d+1, ... with d + m representable cannot repeat a label.
-  bool contiguous = m <= kMaxLabel - d;
+  // A run d, d+1, ..., d+m-1 cannot repeat a label; it may end at the
+  // largest label, as a range from that offset may.
+  bool contiguous = range_fits(d, m);
   for (std::size_t i = 1; contiguous && i < m; ++i) contiguous = labels[i] == d + i;
   if (contiguous) {
     if (d == 0) return Qubits(Count{m});

@@ -28,9 +28,12 @@ TEST(Qubits, FromIndsNormalisesRuns) {
       {{1, 0}, Qubits::Inds{{1, 0}}},
       {{2, 0, 1}, Qubits::Inds{{2, 0, 1}}},
       {{0, 2}, Qubits::Inds{{0, 2}}},
-      // d + m would pass 2^64 - 1: kept as a list rather than a range.
-      {{kMax}, Qubits::Inds{{kMax}}},
-      {{kMax - 1, kMax}, Qubits::Inds{{kMax - 1, kMax}}},
+      // A run ending at the largest label is a range like any other, the one
+      // from_offset gives for the same labels.
+      {{kMax}, Qubits::Range{kMax, 1}},
+      {{kMax - 1, kMax}, Qubits::Range{kMax - 1, 2}},
+      {{kMax, 0}, Qubits::Inds{{kMax, 0}}},
+      {{kMax - 1, kMax, 0}, Qubits::Inds{{kMax - 1, kMax, 0}}},
   };
   for (const Case& c : cases) {
     auto r = Qubits::from_inds(c.in);
