@@ -15,9 +15,9 @@ namespace {
 // None reads as the empty text, which holds no part and so is refused like
 // a text with "*" parts.
 StateSprings construct(std::optional<std::string> s) {
-  std::vector<StateSprings> parts = ok_or_raise(parse_state_springs_parts(s.value_or("")));
-  if (parts.size() != 1) py::raise(PyExc_ValueError, "Binary springs object does not have exactly one part");
-  return std::move(parts.front());
+  std::optional<StateSprings> part = ok_or_raise(parse_state_springs_one_part(s.value_or("")));
+  if (!part) py::raise(PyExc_ValueError, "Binary springs object does not have exactly one part");
+  return std::move(*part);
 }
 
 std::size_t length(py::Ref<BinarySpringsClass> self) { return self->n_string(); }

@@ -193,56 +193,131 @@ Status<BadParse> read_one(R& reader, S& part, std::string_view text) {
   return {};
 }
 
+// Calls body(c, text) with the body of each component c in order, until it
+// returns false or an error; the first error ends the walk.
+template <class F>
+Status<BadParse> for_each_body(std::string_view text, F&& body) {
+  TOLVANE_TRY_ASSIGN(TopLevelSplitter splitter, check_brackets(text));
+  for (std::size_t c = 0;; ++c) {
+    TOLVANE_TRY_ASSIGN(std::optional<std::string_view> raw, splitter.next());
+    if (!raw) return {};
+    const std::string_view piece = trim(*raw);
+    const std::optional<std::string_view> stripped = strip_parens(piece);
+    if (!stripped) return err(ill_formed(piece));
+    TOLVANE_TRY_ASSIGN(const bool go_on, body(c, *stripped));
+    if (!go_on) return {};
+  }
+}
+
 }  // namespace springs_detail
 
 // Reads a list of one springs kind, only the first "*" part of each component.
 template <class S, class R>
   requires SpringsReader<R, S>
 Result<S, BadParse> parse_springs(std::string_view text, R reader) {
-  TOLVANE_TRY_ASSIGN(TopLevelSplitter splitter, check_brackets(text));
   S out;
-  for (;;) {
-    TOLVANE_TRY_ASSIGN(std::optional<std::string_view> raw, splitter.next());
-    if (!raw) break;
-    const std::string_view piece = trim(*raw);
-    const std::optional<std::string_view> body = strip_parens(piece);
-    if (!body) return err(ill_formed(piece));
-    TOLVANE_TRY(springs_detail::read_one(reader, out, body->substr(0, body->find('*'))));
-  }
+  Status<BadParse> walked =
+      springs_detail::for_each_body(text, [&](std::size_t, std::string_view body) -> Result<bool, BadParse> {
+        TOLVANE_TRY(springs_detail::read_one(reader, out, body.substr(0, body.find('*'))));
+        return true;
+      });
+  if (!walked.ok()) return err(std::move(walked).error());
   return out;
 }
 
-// Reads a list of springs parts: string c of part k is the k-th "*" part of
-// component c, empty where component c has fewer parts. An empty text gives
-// no parts.
+// Reads a text that must hold exactly one part: nullopt when it holds none
+// (no component) or more than one (a "*" in some body). The read stops at
+// the first "*", once the piece before it is read, so a text that is
+// refused builds nothing for the parts that would follow.
 template <class S, class R>
   requires SpringsReader<R, S>
-Result<std::vector<S>, BadParse> parse_springs_parts(std::string_view text, R reader) {
-  TOLVANE_TRY_ASSIGN(TopLevelSplitter splitter, check_brackets(text));
-  std::vector<S> parts;
-  std::size_t n_cmpnt = 0;
-  const auto pad = [](S& part, std::size_t n) {
-    while (part.n_string() < n) part.end_string();
-  };
-  for (;; ++n_cmpnt) {
-    TOLVANE_TRY_ASSIGN(std::optional<std::string_view> raw, splitter.next());
-    if (!raw) break;
-    const std::string_view piece = trim(*raw);
-    const std::optional<std::string_view> body = strip_parens(piece);
-    if (!body) return err(ill_formed(piece));
-    std::string_view rest = *body;
-    for (std::size_t k = 0;; ++k) {
-      const std::size_t star = rest.find('*');
-      const std::string_view sub = rest.substr(0, star);
-      if (parts.size() <= k) parts.resize(k + 1);
-      pad(parts[k], n_cmpnt);
-      TOLVANE_TRY(springs_detail::read_one(reader, parts[k], sub));
-      if (star == std::string_view::npos) break;
-      rest.remove_prefix(star + 1);
-    }
+Result<std::optional<S>, BadParse> parse_springs_one_part(std::string_view text, R reader) {
+  S out;
+  bool several = false;
+  Status<BadParse> walked =
+      springs_detail::for_each_body(text, [&](std::size_t, std::string_view body) -> Result<bool, BadParse> {
+        const std::size_t star = body.find('*');
+        TOLVANE_TRY(springs_detail::read_one(reader, out, body.substr(0, star)));
+        several = star != std::string_view::npos;
+        return !several;
+      });
+  if (!walked.ok()) return err(std::move(walked).error());
+  if (several || out.n_string() == 0) return std::optional<S>();
+  return std::optional<S>(std::move(out));
+}
+
+// The "*" parts of a springs text: string c of part k is the k-th "*" piece
+// of component c, empty where component c has fewer pieces, so every part
+// holds one string per component. A part stores only the pieces that the
+// components have, each with its component; the empty strings that pad it
+// are implicit. A text of many parts and many components therefore takes
+// memory in proportion to its length, not to the product of the two counts.
+template <class S>
+class SpringsParts {
+ public:
+  using codes_type = typename S::codes_type;
+
+  std::size_t n_part() const noexcept { return parts_.size(); }
+  // The number of strings of every part: the number of components.
+  std::size_t n_string() const noexcept { return n_cmpnt_; }
+  // The pieces that part k stores, and so its recorded highest index.
+  const S& stored(std::size_t k) const {
+    check(k < parts_.size(), "Springs part index past the parts");
+    return parts_[k].stored;
   }
-  for (S& part : parts) pad(part, n_cmpnt);
-  return parts;
+
+  // String i of part k.
+  SpringView<codes_type> get(std::size_t k, std::size_t i) const {
+    const S& s = stored(k);
+    check(i < n_cmpnt_, "Index out of bounds");
+    // A part that every component reaches stores all of its strings.
+    if (s.n_string() == n_cmpnt_) return s.get(i);
+    const std::vector<std::size_t>& cmpnts = parts_[k].cmpnts;
+    const auto at = std::lower_bound(cmpnts.begin(), cmpnts.end(), i);
+    if (at == cmpnts.end() || *at != i) return SpringView<codes_type>{&s, 0, 0};
+    return s.get(static_cast<std::size_t>(at - cmpnts.begin()));
+  }
+
+  // Reads `text` as string `cmpnt` of part k. Components come in ascending
+  // order, and part k exists once part k - 1 does.
+  template <class R>
+    requires SpringsReader<R, S>
+  Status<BadParse> read_piece(std::size_t k, std::size_t cmpnt, std::string_view text, R& reader) {
+    check(k <= parts_.size(), "Springs part read before the part ahead of it");
+    if (k == parts_.size()) parts_.emplace_back();
+    Part& part = parts_[k];
+    check(part.cmpnts.empty() || part.cmpnts.back() < cmpnt, "Springs pieces read out of order");
+    TOLVANE_TRY(springs_detail::read_one(reader, part.stored, text));
+    part.cmpnts.push_back(cmpnt);
+    n_cmpnt_ = std::max(n_cmpnt_, cmpnt + 1);
+    return {};
+  }
+
+ private:
+  struct Part {
+    S stored;
+    std::vector<std::size_t> cmpnts;  // the component of each stored string, ascending
+  };
+  std::vector<Part> parts_;
+  std::size_t n_cmpnt_ = 0;
+};
+
+// Reads a text of springs parts. An empty text gives no parts.
+template <class S, class R>
+  requires SpringsReader<R, S>
+Result<SpringsParts<S>, BadParse> parse_springs_parts(std::string_view text, R reader) {
+  SpringsParts<S> out;
+  Status<BadParse> walked = springs_detail::for_each_body(
+      text, [&](std::size_t c, std::string_view body) -> Result<bool, BadParse> {
+        for (std::size_t k = 0;; ++k) {
+          const std::size_t star = body.find('*');
+          TOLVANE_TRY(out.read_piece(k, c, body.substr(0, star), reader));
+          if (star == std::string_view::npos) return true;
+          body.remove_prefix(star + 1);
+        }
+      });
+  if (!walked.ok()) return err(std::move(walked).error());
+  return out;
 }
 
 }  // namespace tolvane

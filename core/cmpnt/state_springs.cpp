@@ -114,7 +114,11 @@ Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, cons
   return {};
 }
 
-Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text) {
+Result<std::optional<StateSprings>, BadParse> parse_state_springs_one_part(std::string_view text) {
+  return parse_springs_one_part<StateSprings>(text, &StateSprings::push_binary_str);
+}
+
+Result<SpringsParts<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text) {
   return parse_springs_parts<StateSprings>(text, &StateSprings::push_binary_str);
 }
 

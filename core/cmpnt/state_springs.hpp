@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,10 @@ class StateSprings : public Springs<std::vector<std::uint8_t>> {
 Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,
                                         std::size_t i);
 
-// The springs text frame with the binary state reader.
-Result<std::vector<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text);
+// The springs text frame with the binary state reader: a text that must
+// hold exactly one part (nullopt when it holds none or several), and a text
+// of any number of parts.
+Result<std::optional<StateSprings>, BadParse> parse_state_springs_one_part(std::string_view text);
+Result<SpringsParts<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text);
 
 }  // namespace tolvane

@@ -91,9 +91,16 @@ TEST(PauliSpringsText, FrameAndPrintedForm) {
 
   auto parts = parse_pauli_springs_parts("X0 * Y1, Z2");
   ASSERT_TRUE(parts.ok());
-  ASSERT_EQ(parts->size(), 2u);
-  EXPECT_EQ((*parts)[0].fmt(), "X0, Z2");
-  EXPECT_EQ((*parts)[1].fmt(), "Y1, ");
+  ASSERT_EQ(parts->n_part(), 2u);
+  EXPECT_EQ(fmt_pauli_springs_parts(*parts), "X0, Z2 Y1, ");
+  EXPECT_EQ(fmt_pauli_springs_parts(*parse_pauli_springs_parts("")), "");
+  EXPECT_EQ(fmt_pauli_springs_parts(*parse_pauli_springs_parts("X0 * * Z1")), "X0  Z1");
+
+  auto one = parse_pauli_springs_one_part("X0 Y1, , Z2");
+  ASSERT_TRUE(one.ok() && one->has_value());
+  EXPECT_EQ((*one)->fmt(), "X0 Y1, , Z2");
+  EXPECT_FALSE(parse_pauli_springs_one_part("X0, Y1 *")->has_value());
+  EXPECT_FALSE(parse_pauli_springs_one_part(" ")->has_value());
 
   auto bad = parse_pauli_springs("X0, Y1 W2");
   ASSERT_FALSE(bad.ok());

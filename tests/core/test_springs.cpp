@@ -62,6 +62,20 @@ std::vector<std::string> fmt_part(const TestSprings& s) {
 
 using Parts = std::vector<std::vector<std::string>>;
 
+Parts fmt_parts(const SpringsParts<TestSprings>& parts) {
+  Parts out(parts.n_part());
+  for (std::size_t k = 0; k < parts.n_part(); ++k) {
+    for (std::size_t i = 0; i < parts.n_string(); ++i) {
+      const auto v = parts.get(k, i);
+      out[k].push_back(join_n(v.size(), " ", [&](std::string& o, std::size_t e) {
+        o += static_cast<char>('A' + v.code(e) - 1);
+        o += std::to_string(v.mode(e));
+      }));
+    }
+  }
+  return out;
+}
+
 struct FrameCase {
   std::string text;
   Parts parts;                        // expected parts when the read succeeds
@@ -126,14 +140,91 @@ TEST(SpringsFrame, CasesTable) {
       EXPECT_EQ(r.error().message, c.error);
     } else {
       ASSERT_TRUE(r.ok()) << r.error().message;
-      Parts got;
-      for (const TestSprings& p : *r) got.push_back(fmt_part(p));
-      EXPECT_EQ(got, c.parts);
+      EXPECT_EQ(fmt_parts(*r), c.parts);
     }
     if (!c.bodies.empty()) {
       EXPECT_EQ(seen, c.bodies);
     }
+
+    // The one-part read: the same part when the text has exactly one, else
+    // nothing; the same error when the text fails before any "*".
+    auto one = parse_springs_one_part<TestSprings>(c.text, TestReader{});
+    const bool before_star = c.text.find('*') == std::string::npos;
+    if (!c.error.empty() && before_star) {
+      ASSERT_FALSE(one.ok());
+      EXPECT_EQ(one.error().message, c.error);
+    } else if (c.error.empty()) {
+      ASSERT_TRUE(one.ok());
+      EXPECT_EQ(one->has_value(), c.parts.size() == 1);
+      if (one->has_value()) {
+        EXPECT_EQ(fmt_part(**one), c.parts[0]);
+      }
+    }
   }
+}
+
+TEST(SpringsFrame, OnePartStopsAtTheFirstStar) {
+  // Refused at the "*" after the piece before it is read: errors earlier in
+  // the text come first, later ones are never reached.
+  struct Case {
+    std::string text;
+    std::string error;  // empty: refused as not one part
+    std::vector<std::string> bodies;
+  };
+  const Case cases[] = {
+      {"A0 * Q1", "", {"A0 "}},
+      {"A0, B1 * C2, Q3", "", {"A0", "B1 "}},
+      {"Q0 * A1", "\"Q0\" is not a test token.", {"Q0 "}},
+      {"A0, Q1, B2 * C3", "\"Q1\" is not a test token.", {"A0", "Q1"}},
+      {"A0 *", "", {"A0 "}},
+      // Brackets are still checked over the whole text first.
+      {"A0 * B1, (C2", "Mismatched brackets.", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text: " + c.text);
+    std::vector<std::string> seen;
+    auto r = parse_springs_one_part<TestSprings>(c.text, TestReader{&seen});
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.ok());
+      EXPECT_FALSE(r->has_value());
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().message, c.error);
+    }
+    EXPECT_EQ(seen, c.bodies);
+  }
+}
+
+TEST(SpringsFrame, PaddingIsImplicit) {
+  // One component of many "*" pieces and many empty components: every part
+  // holds a string per component, but stores only the pieces of the text.
+  const std::size_t n_star = 3000, n_comma = 3000;
+  std::string text = "A1";
+  for (std::size_t k = 0; k < n_star; ++k) text += " * B2";
+  text += std::string(n_comma, ',') + "C3 * A4";
+  auto r = parse_springs_parts<TestSprings>(text, TestReader{});
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->n_part(), n_star + 1);
+  ASSERT_EQ(r->n_string(), n_comma + 1);
+  std::size_t stored = 0;
+  for (std::size_t k = 0; k < r->n_part(); ++k) stored += r->stored(k).n_string();
+  EXPECT_EQ(stored, (n_star + 1) + (n_comma - 1) + 2);
+  EXPECT_EQ(fmt_string(r->stored(0), 0), "A1");
+  const auto view = [&](std::size_t k, std::size_t i) {
+    const auto v = r->get(k, i);
+    return v.empty() ? std::string()
+                     : std::string(1, static_cast<char>('A' + v.code(0) - 1)) + std::to_string(v.mode(0));
+  };
+  EXPECT_EQ(view(0, 0), "A1");
+  EXPECT_EQ(view(n_star, 0), "B2");
+  EXPECT_EQ(view(n_star, 1), "");
+  EXPECT_EQ(view(0, n_comma), "C3");
+  EXPECT_EQ(view(1, n_comma), "A4");
+  EXPECT_EQ(view(2, n_comma), "");
+  EXPECT_EQ(view(n_star, n_comma), "");
+  EXPECT_EQ(r->stored(1).max_mode(), 4);
+  EXPECT_THROW((void)r->get(n_star + 1, 0), Abort);
+  EXPECT_THROW((void)r->get(0, n_comma + 1), Abort);
 }
 
 TEST(SpringsFrame, SinglePartReadsOnlyBeforeTheFirstStar) {
@@ -158,8 +249,10 @@ TEST(SpringsFrame, SinglePartReadsOnlyBeforeTheFirstStar) {
 TEST(SpringsFrame, ReaderMustAppendExactlyOneString) {
   const auto lazy = [](TestSprings&, std::string_view) -> Status<BadParse> { return {}; };
   EXPECT_THROW((void)parse_springs_parts<TestSprings>("A0", lazy), Abort);
+  EXPECT_THROW((void)parse_springs_one_part<TestSprings>("A0", lazy), Abort);
   // No component, no call.
   EXPECT_TRUE(parse_springs_parts<TestSprings>("", lazy).ok());
+  EXPECT_TRUE(parse_springs_one_part<TestSprings>("", lazy).ok());
 }
 
 TEST(SpringsFrame, DeepNestingNeedsNoRecursion) {

@@ -121,10 +121,9 @@ TEST(StateSprings, PositionsStopAt65535) {
 }
 
 TEST(StateSprings, TextReadsBackAsTheSameStates) {
-  auto parts = parse_state_springs_parts("[1, 0, 1], [0, 1], [], [0, 0, 0, 0]");
-  ASSERT_TRUE(parts.ok());
-  ASSERT_EQ(parts->size(), 1u);
-  const StateSprings& s = (*parts)[0];
+  auto part = parse_state_springs_one_part("[1, 0, 1], [0, 1], [], [0, 0, 0, 0]");
+  ASSERT_TRUE(part.ok() && part->has_value());
+  const StateSprings& s = **part;
   EXPECT_EQ(StateSprings::fmt_cmpnt(s, 1), "[0, 1, 0, 0]");
   EXPECT_EQ(StateSprings::fmt(s), "[1, 0, 1, 0], [0, 1, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]");
   EXPECT_THROW((void)StateSprings::fmt_cmpnt(s, 4), Abort);
@@ -134,10 +133,10 @@ TEST(StateSprings, TextReadsBackAsTheSameStates) {
   ASSERT_TRUE(StateSprings::push_str(none, "[]", 1).ok());
   ASSERT_TRUE(StateSprings::push_str(none, "[ ]", 1).ok());
   EXPECT_EQ(StateSprings::fmt(none), "[], []");
-  auto back = parse_state_springs_parts(StateSprings::fmt(none));
-  ASSERT_TRUE(back.ok());
-  EXPECT_EQ((*back)[0].n_string(), 2u);
-  EXPECT_FALSE((*back)[0].max_mode().has_value());
+  auto back = parse_state_springs_one_part(StateSprings::fmt(none));
+  ASSERT_TRUE(back.ok() && back->has_value());
+  EXPECT_EQ((*back)->n_string(), 2u);
+  EXPECT_FALSE((*back)->max_mode().has_value());
 
   // Random lists of states survive text and back with their elements and max_mode.
   std::mt19937 rng(7);
@@ -164,16 +163,20 @@ TEST(StateSprings, TextReadsBackAsTheSameStates) {
 TEST(StateSprings, BinaryPartsReader) {
   auto parts = parse_state_springs_parts("[1] * [0, 1], [1, 1]");
   ASSERT_TRUE(parts.ok());
-  ASSERT_EQ(parts->size(), 2u);
-  EXPECT_EQ(elems((*parts)[0], 1), (Elems{{0, 1}, {1, 1}}));
-  EXPECT_EQ((*parts)[1].n_string(), 2u);
-  EXPECT_TRUE(elems((*parts)[1], 1).empty());
+  ASSERT_EQ(parts->n_part(), 2u);
+  EXPECT_EQ(elems(parts->stored(0), 1), (Elems{{0, 1}, {1, 1}}));
+  EXPECT_EQ(parts->n_string(), 2u);
+  EXPECT_EQ(parts->get(1, 0).size(), 1u);
+  EXPECT_TRUE(parts->get(1, 1).empty());
+  EXPECT_FALSE(parse_state_springs_one_part("[1] * [0, 1], [1, 1]")->has_value());
 
   EXPECT_EQ(parse_state_springs_parts("[1], [2]").error().message, unparsable("2"));
+  EXPECT_EQ(parse_state_springs_one_part("[1], [2]").error().message, unparsable("2"));
   EXPECT_EQ(parse_state_springs_parts("[1], [0").error().message, "Mismatched brackets.");
-  EXPECT_EQ(parse_state_springs_parts("[1], ").value().at(0).n_string(), 1u);
+  EXPECT_EQ(parse_state_springs_one_part("[1], ").value()->n_string(), 1u);
   EXPECT_EQ(parse_state_springs_parts(" , ").error().message, kBrackets);
-  EXPECT_TRUE(parse_state_springs_parts("").value().empty());
+  EXPECT_EQ(parse_state_springs_parts("").value().n_part(), 0u);
+  EXPECT_FALSE(parse_state_springs_one_part("").value().has_value());
 }
 
 TEST(StateSprings, SetRowFromSpring) {

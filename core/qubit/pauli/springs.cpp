@@ -76,14 +76,22 @@ Status<std::string> PauliSprings::push_str(std::string_view text) {
   return {};
 }
 
+void append_pauli_spring(std::string& out, const SpringView<TwoBitVec>& spring) {
+  for (std::size_t k = 0; k < spring.size(); ++k) {
+    if (k != 0) out.push_back(' ');
+    out.append(PauliMatrix::fmt(spring.code(k)));
+    out.append(std::to_string(spring.mode(k)));
+  }
+}
+
 std::string PauliSprings::fmt() const {
-  return join_n(n_string(), ", ", [&](std::string& out, std::size_t s) {
-    const auto view = get(s);
-    for (std::size_t k = 0; k < view.size(); ++k) {
-      if (k != 0) out.push_back(' ');
-      out.append(PauliMatrix::fmt(view.code(k)));
-      out.append(std::to_string(view.mode(k)));
-    }
+  return join_n(n_string(), ", ", [&](std::string& out, std::size_t s) { append_pauli_spring(out, get(s)); });
+}
+
+std::string fmt_pauli_springs_parts(const SpringsParts<PauliSprings>& parts) {
+  return join_n(parts.n_part(), " ", [&](std::string& out, std::size_t k) {
+    out += join_n(parts.n_string(), ", ",
+                  [&](std::string& part, std::size_t s) { append_pauli_spring(part, parts.get(k, s)); });
   });
 }
 

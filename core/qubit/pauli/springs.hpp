@@ -5,6 +5,7 @@
 // code (1 X, 2 Y, 3 Z) per element.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,9 +45,20 @@ struct PauliSpringsReader {
 inline Result<PauliSprings, BadParse> parse_pauli_springs(std::string_view text) {
   return parse_springs<PauliSprings>(text, PauliSpringsReader{});
 }
+// One Pauli springs list from a text that must hold exactly one part;
+// nullopt when it holds none or several.
+inline Result<std::optional<PauliSprings>, BadParse> parse_pauli_springs_one_part(std::string_view text) {
+  return parse_springs_one_part<PauliSprings>(text, PauliSpringsReader{});
+}
 // Pauli springs parts, one per "*" position.
-inline Result<std::vector<PauliSprings>, BadParse> parse_pauli_springs_parts(std::string_view text) {
+inline Result<SpringsParts<PauliSprings>, BadParse> parse_pauli_springs_parts(std::string_view text) {
   return parse_springs_parts<PauliSprings>(text, PauliSpringsReader{});
 }
+
+// Appends the text of one Pauli spring: its elements in stored order, each
+// its letter and decimal position, joined with a blank.
+void append_pauli_spring(std::string& out, const SpringView<TwoBitVec>& spring);
+// The texts of the parts joined with a blank, each part's strings joined with ", ".
+std::string fmt_pauli_springs_parts(const SpringsParts<PauliSprings>& parts);
 
 }  // namespace tolvane::qubit
