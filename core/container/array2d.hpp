@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,10 @@ struct Array2D {
   }
 
   // rows x cols value-initialised elements. A shape whose byte size does not
-  // fit the signed machine word is refused.
+  // fit the signed machine word cannot be allocated (std::bad_alloc).
   static Array2D zeros(std::size_t n_rows, std::size_t n_cols) {
     constexpr std::size_t limit = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
-    check(n_cols == 0 || n_rows <= limit / n_cols, "two-dimensional array size overflows");
+    if (n_cols != 0 && n_rows > limit / n_cols) throw std::bad_alloc();
     Array2D a;
     a.rows = n_rows;
     a.cols = n_cols;

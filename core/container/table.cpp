@@ -17,7 +17,7 @@ void Table::swap_remove_row(std::size_t i) {
 void Table::set_n_word(std::size_t m) {
   if (m == n_word_) return;
   if (m > n_word_) {
-    words_.resize(checked_size_mul(m, n_row_, "table size overflows"), 0);
+    words_.resize(checked_size_mul(m, n_row_), 0);
     std::uint64_t* const base = words_.data();
     // Last row first: a row's new place never overlaps a row not yet moved.
     for (std::size_t r = n_row_; r-- > 0;) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -11,10 +12,12 @@
 
 namespace tolvane {
 
-// a * b, refusing (aborting the call) a product that does not fit a size_t.
-inline std::size_t checked_size_mul(std::size_t a, std::size_t b, const char* what) {
+// a * b for a count of words to allocate. A product that does not fit a
+// size_t is storage that cannot be had, so it fails as an allocation does
+// (std::bad_alloc), before anything is allocated or changed.
+inline std::size_t checked_size_mul(std::size_t a, std::size_t b) {
   std::size_t r = 0;
-  check(!__builtin_mul_overflow(a, b, &r), what);
+  if (__builtin_mul_overflow(a, b, &r)) throw std::bad_alloc();
   return r;
 }
 
@@ -44,7 +47,7 @@ class Table {
   explicit Table(std::size_t n_word) : n_word_(n_word) {}
   static Table zeros(std::size_t n_row, std::size_t n_word) {
     Table t(n_word);
-    t.words_.assign(checked_size_mul(n_row, n_word, "table size overflows"), 0);
+    t.words_.assign(checked_size_mul(n_row, n_word), 0);
     t.n_row_ = n_row;
     return t;
   }
@@ -82,7 +85,7 @@ class Table {
 
   // n_row rows; new rows are zero.
   void resize_rows(std::size_t n_row) {
-    words_.resize(checked_size_mul(n_row, n_word_, "table size overflows"), 0);
+    words_.resize(checked_size_mul(n_row, n_word_), 0);
     n_row_ = n_row;
   }
 

@@ -226,15 +226,15 @@ TEST(BitMatrix, ToArrayAndLayoutChecks) {
 
   // Huge counts of zero-width rows hold no words; widening them cannot be held.
   BitMatrix tall = BitMatrix::zeros(SIZE_MAX / 2, 0);
-  EXPECT_THROW(tall.resize_bits(1 << 10), Abort);
+  EXPECT_THROW(tall.resize_bits(1 << 10), std::bad_alloc);
   EXPECT_EQ(tall.n_bit(), 0u);  // refused before any change
   EXPECT_EQ(tall.to_array().data.size(), 0u);
-  EXPECT_THROW(Array2D<double>::zeros(SIZE_MAX / 8, 2), Abort);
+  EXPECT_THROW(Array2D<double>::zeros(SIZE_MAX / 8, 2), std::bad_alloc);
 
   EXPECT_FALSE(BitMatrix::from_parts(*Table::from_parts({8}, 1, 1), 3).has_value());
   EXPECT_FALSE(BitMatrix::from_parts(*Table::from_parts({1, 0}, 2, 1), 64).has_value());
   EXPECT_TRUE(BitMatrix::from_parts(*Table::from_parts({7}, 1, 1), 3).has_value());
-  EXPECT_THROW(BitMatrix::zeros(SIZE_MAX / 2, 200), Abort);
+  EXPECT_THROW(BitMatrix::zeros(SIZE_MAX / 2, 200), std::bad_alloc);
 }
 
 TEST(ReverseBits, LowBitsInReverseOrder) {

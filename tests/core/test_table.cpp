@@ -101,13 +101,13 @@ TEST(Table, SetNWordKeepsLeadingWords) {
 }
 
 TEST(Table, SizesThatCannotBeHeldAreRefused) {
-  EXPECT_THROW(Table::zeros(SIZE_MAX / 2, 3), Abort);
+  EXPECT_THROW(Table::zeros(SIZE_MAX / 2, 3), std::bad_alloc);
   Table t = Table::zeros(SIZE_MAX / 4, 0);  // no words at all: representable
   EXPECT_EQ(t.n_row(), SIZE_MAX / 4);
-  EXPECT_THROW(t.set_n_word(8), Abort);
+  EXPECT_THROW(t.set_n_word(8), std::bad_alloc);
   EXPECT_EQ(t.n_word(), 0u);
   Table u = Table::zeros(1, 2);
-  EXPECT_THROW(u.resize_rows(SIZE_MAX / 2 + 1), Abort);
+  EXPECT_THROW(u.resize_rows(SIZE_MAX / 2 + 1), std::bad_alloc);
   EXPECT_EQ(u.n_row(), 1u);
 
   EXPECT_FALSE(Table::from_parts({1, 2, 3}, 2, 2).has_value());
