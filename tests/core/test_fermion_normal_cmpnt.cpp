@@ -215,4 +215,16 @@ TEST(FermionSprings, RefusesBadTokensBeforeStoringAny) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(),
             "Bad parse: \"X2\" is not a valid fermionic ladder operator in a sparse string.");
+
+  // Exactly one part, or none: no component, or a "*" in some body.
+  const auto one = parse_fermion_springs_one_part("F0^ F3, , F1");
+  ASSERT_TRUE(one.ok() && one->has_value());
+  EXPECT_EQ((*one)->n_string(), 3u);
+  EXPECT_FALSE(parse_fermion_springs_one_part("F0 * F1")->has_value());
+  EXPECT_FALSE(parse_fermion_springs_one_part(" ")->has_value());
+  const auto parts = parse_fermion_springs_parts("F0 * F1^, F2");
+  ASSERT_TRUE(parts.ok());
+  EXPECT_EQ(parts->n_part(), 2u);
+  EXPECT_EQ(parts->get(1, 0).size(), 1u);
+  EXPECT_TRUE(parts->get(1, 1).empty());
 }

@@ -5,6 +5,7 @@
 // elements keep the order of the text: a string is a general product, not
 // necessarily normal-ordered.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,13 @@ struct FermionSpringsReader {
 inline Result<FermionSprings, BadParse> parse_fermion_springs(std::string_view text) {
   return parse_springs<FermionSprings>(text, FermionSpringsReader{});
 }
+// One fermion springs list from a text that must hold exactly one part;
+// nullopt when it holds none or several.
+inline Result<std::optional<FermionSprings>, BadParse> parse_fermion_springs_one_part(std::string_view text) {
+  return parse_springs_one_part<FermionSprings>(text, FermionSpringsReader{});
+}
 // Fermion springs parts, one per "*" position.
-inline Result<std::vector<FermionSprings>, BadParse> parse_fermion_springs_parts(std::string_view text) {
+inline Result<SpringsParts<FermionSprings>, BadParse> parse_fermion_springs_parts(std::string_view text) {
   return parse_springs_parts<FermionSprings>(text, FermionSpringsReader{});
 }
 
