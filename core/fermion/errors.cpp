@@ -9,4 +9,8 @@ std::string ModeCountOverflow::message() const {
 
 std::string ModeCountOverflow::debug() const { return "ModeCountOverflow(" + std::to_string(n_pair) + ")"; }
 
+std::string ModeOutOfBounds::debug() const {
+  return "ModeOutOfBounds { mode: " + std::to_string(mode) + ", n_mode: " + std::to_string(n_mode) + " }";
+}
+
 }  // namespace tolvane::fermion

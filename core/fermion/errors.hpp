@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace tolvane::fermion {
 
@@ -28,6 +29,45 @@ struct ModeCountOverflow {
   std::string message() const;
   std::string debug() const;
   friend bool operator==(const ModeCountOverflow&, const ModeCountOverflow&) = default;
+};
+
+// A size of the general ladder-operator lists (a row width, a sum of
+// operator counts, twice a mode count) that does not fit in 64 bits. Refused
+// rather than wrapped: a wrapped width would lay every row out too narrow.
+struct SizeOverflow {
+  std::string what;
+
+  std::string message() const { return what + " does not fit in 64 bits."; }
+  std::string debug() const { return "SizeOverflow(" + what + ")"; }
+  friend bool operator==(const SizeOverflow&, const SizeOverflow&) = default;
+};
+
+// A ladder operator on a mode at or past the register's mode count. Packed
+// mode indices share their words, so such an index would spill into its
+// neighbours; it is refused before anything is written.
+struct ModeOutOfBounds {
+  std::uint64_t mode = 0;
+  std::uint64_t n_mode = 0;
+
+  std::string message() const { return "mode index out of bounds"; }
+  std::string debug() const;
+  friend bool operator==(const ModeOutOfBounds&, const ModeOutOfBounds&) = default;
+};
+
+// Why a ladder-operator product could not be stored.
+struct LadderOpsError {
+  std::variant<ModeOutOfBounds, SizeOverflow> v;
+
+  LadderOpsError(ModeOutOfBounds e) : v(e) {}
+  LadderOpsError(SizeOverflow e) : v(std::move(e)) {}
+
+  std::string message() const {
+    return std::visit([](const auto& e) { return e.message(); }, v);
+  }
+  std::string debug() const {
+    return std::visit([](const auto& e) { return e.debug(); }, v);
+  }
+  friend bool operator==(const LadderOpsError&, const LadderOpsError&) = default;
 };
 
 }  // namespace tolvane::fermion

@@ -7,10 +7,15 @@
 
 #include <bit>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "core/container/table.hpp"
 #include "core/fermion/errors.hpp"
+#include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::fermion {
@@ -96,5 +101,72 @@ Status<DifferentSpaces> same_modes3(const T& target, const L& lhs, const R& rhs)
     return err(DifferentSpaces{});
   return {};
 }
+
+// Mode indices packed into rows of 64-bit words, n_bit_per_mode bits each and
+// 64 / n_bit_per_mode to a word, least significant first. An index never
+// straddles two words, so element k sits at a place fixed by k alone,
+// whatever the row's width: widening a row only appends zero words.
+class ModeTable {
+ public:
+  // The width of one packed index on a register: 1 for 0 or 1 modes (never
+  // 0 bits), else the fewest bits that hold the largest mode index.
+  static constexpr std::uint64_t bits_per_mode(const Modes& modes) noexcept {
+    const std::uint64_t n = modes.len();
+    return n <= 1 ? 1 : ceil_log2(n);
+  }
+  // The words of a row holding n_elem indices of n_bit_per_mode bits;
+  // computed without the wrap of a rounding addition.
+  static constexpr std::size_t words_for(std::uint64_t n_elem, std::uint64_t n_bit_per_mode) noexcept {
+    const std::uint64_t per_word = 64 / n_bit_per_mode;
+    return static_cast<std::size_t>(n_elem / per_word + (n_elem % per_word != 0));
+  }
+
+  // No rows, room for n_elem indices per row.
+  ModeTable(std::uint64_t n_bit_per_mode, std::uint64_t n_elem)
+      : table_(words_for(n_elem, checked_width(n_bit_per_mode))), n_bit_per_mode_(n_bit_per_mode) {}
+
+  const Table& table() const noexcept { return table_; }
+  std::uint64_t n_bit_per_mode() const noexcept { return n_bit_per_mode_; }
+  std::uint64_t modes_per_word() const noexcept { return 64 / n_bit_per_mode_; }
+  std::size_t n_word() const noexcept { return table_.n_word(); }
+  std::size_t n_row() const noexcept { return table_.n_row(); }
+  std::span<const std::uint64_t> row(std::size_t i) const { return table_.row_range(i); }
+
+  // Element k of row i.
+  std::uint64_t get(std::size_t i, std::uint64_t k) const {
+    const auto r = row(i);
+    const std::uint64_t w = k / modes_per_word();
+    check(w < r.size(), "packed mode index past the row");
+    const std::uint64_t mask =
+        n_bit_per_mode_ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n_bit_per_mode_) - 1;
+    return (r[w] >> (n_bit_per_mode_ * (k % modes_per_word()))) & mask;
+  }
+  // ORs `mode` into place k of row i: the place must be clear and the row
+  // wide enough, and the index must fit its bits (every check aborts).
+  void put(std::size_t i, std::uint64_t k, std::uint64_t mode) {
+    const auto r = table_.row_range_mut(i);
+    const std::uint64_t w = k / modes_per_word();
+    check(w < r.size(), "packed mode index past the row");
+    check(n_bit_per_mode_ == 64 || (mode >> n_bit_per_mode_) == 0, "mode index wider than its packed place");
+    r[w] |= mode << (n_bit_per_mode_ * (k % modes_per_word()));
+  }
+
+  void clear_row(std::size_t i) { table_.clear_row(i); }
+  void resize(std::size_t n_row) { table_.resize_rows(n_row); }
+  void swap_remove(std::size_t i) { table_.swap_remove_row(i); }
+  // Rows of room for n_elem indices; every stored index keeps its place.
+  void set_n_elem(std::uint64_t n_elem) { table_.set_n_word(words_for(n_elem, n_bit_per_mode_)); }
+
+  friend bool operator==(const ModeTable&, const ModeTable&) = default;
+
+ private:
+  static std::uint64_t checked_width(std::uint64_t n_bit_per_mode) {
+    check(n_bit_per_mode >= 1 && n_bit_per_mode <= 64, "packed mode width outside 1 to 64 bits");
+    return n_bit_per_mode;
+  }
+
+  Table table_;
+  std::uint64_t n_bit_per_mode_ = 1;
+};
 
 }  // namespace tolvane::fermion

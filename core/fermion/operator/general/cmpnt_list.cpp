@@ -1,0 +1,227 @@
+#include "core/fermion/operator/general/cmpnt_list.hpp"
+
+#include <algorithm>
+
+#include "core/container/two_bit_vec.hpp"
+
+namespace tolvane::fermion {
+
+namespace {
+
+void check_same_length(std::size_t n_mode, std::size_t n_adj, const char* message) {
+  check(n_mode == n_adj, message);
+}
+
+// rows x words, refused when it wraps.
+Status<SizeOverflow> check_table_size(std::size_t n_row, std::size_t n_word) {
+  std::size_t total = 0;
+  if (__builtin_mul_overflow(n_row, n_word, &total))
+    return err(SizeOverflow{"A table of " + std::to_string(n_row) + " rows of " + std::to_string(n_word) +
+                            " words"});
+  return {};
+}
+
+}  // namespace
+
+Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds, std::uint64_t n_mode) {
+  for (const std::uint64_t m : mode_inds)
+    if (m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
+  return {};
+}
+
+Result<GeneralCmpntList::Widths, SizeOverflow> GeneralCmpntList::widths(std::uint64_t max_string_len,
+                                                                        const Modes& modes) {
+  Widths w;
+  w.n_word_modes = ModeTable::words_for(max_string_len, ModeTable::bits_per_mode(modes));
+  w.n_word_adj = words_for_bits(static_cast<std::size_t>(max_string_len));
+  std::size_t run = 0;
+  if (__builtin_add_overflow(w.n_word_modes, w.n_word_adj, &run) || run == SIZE_MAX)
+    return err(SizeOverflow{"The row width of a product of " + std::to_string(max_string_len) +
+                            " ladder operators"});
+  return w;
+}
+
+Result<GeneralCmpntList, SizeOverflow> GeneralCmpntList::make(std::uint64_t max_string_len, Modes modes) {
+  GeneralCmpntList l(modes);
+  TOLVANE_TRY(l.ensure_max_len(max_string_len));
+  return l;
+}
+
+GeneralCmpntList GeneralCmpntList::new_like(const GeneralCmpntList& other) {
+  GeneralCmpntList l(other.modes_);
+  l.table_.set_n_elem(other.max_string_len_);
+  l.adj_.resize_bits(static_cast<std::size_t>(other.max_string_len_));
+  l.max_string_len_ = other.max_string_len_;
+  return l;
+}
+
+void GeneralCmpntList::resize(std::size_t n) {
+  table_.resize(n);
+  adj_.resize(n);
+  lens_.resize(n, 0);
+}
+
+void GeneralCmpntList::swap_remove(std::size_t i) {
+  check(i < len(), "general component index past the list");
+  table_.swap_remove(i);
+  adj_.swap_remove(i);
+  lens_[i] = lens_.back();
+  lens_.pop_back();
+}
+
+std::string GeneralCmpntList::cmpnt_to_string(std::size_t i) const {
+  std::string out;
+  const std::uint64_t n = cmpnt_len(i);
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const LadderOp o = op(i, k);
+    if (k != 0) out.push_back(' ');
+    out.push_back('F');
+    out += std::to_string(o.mode);
+    if (o.is_creation) out.push_back('^');
+  }
+  return out;
+}
+
+LadderOps GeneralCmpntList::get(std::size_t i) const {
+  const std::uint64_t n = cmpnt_len(i);
+  LadderOps out;
+  out.mode_inds.reserve(n);
+  out.adj.reserve(n);
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const LadderOp o = op(i, k);
+    out.mode_inds.push_back(o.mode);
+    out.adj.push_back(o.is_creation);
+  }
+  return out;
+}
+
+LadderProduct GeneralCmpntList::get_product(std::size_t i) const {
+  const std::uint64_t n = cmpnt_len(i);
+  LadderProduct out;
+  out.reserve(n);
+  for (std::uint64_t k = 0; k < n; ++k) out.push_back(op(i, k));
+  return out;
+}
+
+Status<SizeOverflow> GeneralCmpntList::ensure_max_len(std::uint64_t n) {
+  if (n <= max_string_len_) return {};
+  TOLVANE_TRY_ASSIGN(const Widths w, widths(n, modes_));
+  TOLVANE_TRY(check_table_size(len(), w.n_word_modes));
+  TOLVANE_TRY(check_table_size(len(), w.n_word_adj));
+  // An element's place depends on its position alone, so the wider rows are
+  // the old ones with zero words appended. The flags are widened in a copy
+  // first: an allocation that fails leaves the list as it was.
+  BitMatrix wider = adj_;
+  wider.resize_bits(static_cast<std::size_t>(n));
+  table_.set_n_elem(n);
+  adj_ = std::move(wider);
+  max_string_len_ = n;
+  return {};
+}
+
+std::size_t GeneralCmpntList::push_row() {
+  const std::size_t i = len();
+  check(i < SIZE_MAX, "general list already holds the largest component count");
+  resize(i + 1);
+  return i;
+}
+
+void GeneralCmpntList::write_ops(std::size_t i, std::uint64_t at, std::span<const std::uint64_t> mode_inds,
+                                 const std::vector<bool>& adj) {
+  const auto flags = adj_.row_mut(i);
+  for (std::size_t k = 0; k < mode_inds.size(); ++k) {
+    const std::uint64_t place = at + k;
+    table_.put(i, place, mode_inds[k]);
+    check(place / 64 < flags.size(), "creation flag past the row");
+    if (adj[k]) flags[place / 64] |= std::uint64_t{1} << (place % 64);
+  }
+}
+
+Status<LadderOpsError> GeneralCmpntList::push(std::span<const std::uint64_t> mode_inds,
+                                              const std::vector<bool>& adj) {
+  check_same_length(mode_inds.size(), adj.size(), "modes and adj must have the same length");
+  TOLVANE_TRY(check_ladder_modes(mode_inds, n_mode()));
+  TOLVANE_TRY(ensure_max_len(mode_inds.size()));
+  const std::size_t i = push_row();
+  write_ops(i, 0, mode_inds, adj);
+  lens_[i] = mode_inds.size();
+  return {};
+}
+
+Status<LadderOpsError> GeneralCmpntList::push(const LadderProduct& ops) {
+  LadderOps split;
+  split.mode_inds.reserve(ops.size());
+  split.adj.reserve(ops.size());
+  for (const LadderOp& o : ops) {
+    split.mode_inds.push_back(o.mode);
+    split.adj.push_back(o.is_creation);
+  }
+  return push(split.mode_inds, split.adj);
+}
+
+Status<LadderOpsError> GeneralCmpntList::push_from_lhs_rhs(std::span<const std::uint64_t> lhs_mode_inds,
+                                                           const std::vector<bool>& lhs_adj,
+                                                           std::span<const std::uint64_t> rhs_mode_inds,
+                                                           const std::vector<bool>& rhs_adj) {
+  check_same_length(lhs_mode_inds.size(), lhs_adj.size(), "lhs modes and adj must have the same length");
+  check_same_length(rhs_mode_inds.size(), rhs_adj.size(), "rhs modes and adj must have the same length");
+  TOLVANE_TRY(check_ladder_modes(lhs_mode_inds, n_mode()));
+  TOLVANE_TRY(check_ladder_modes(rhs_mode_inds, n_mode()));
+  std::size_t total = 0;
+  if (__builtin_add_overflow(lhs_mode_inds.size(), rhs_mode_inds.size(), &total))
+    return err(SizeOverflow{"The operator count " + std::to_string(lhs_mode_inds.size()) + " + " +
+                            std::to_string(rhs_mode_inds.size())});
+  TOLVANE_TRY(ensure_max_len(total));
+  const std::size_t i = push_row();
+  write_ops(i, 0, lhs_mode_inds, lhs_adj);
+  write_ops(i, lhs_mode_inds.size(), rhs_mode_inds, rhs_adj);
+  lens_[i] = total;
+  return {};
+}
+
+Status<LadderOpsError> GeneralCmpntList::set(std::size_t i, std::span<const std::uint64_t> mode_inds,
+                                             const std::vector<bool>& adj) {
+  check_same_length(mode_inds.size(), adj.size(), "modes and adj must have the same length");
+  check(i < len(), "general component index must be below the list's length");
+  TOLVANE_TRY(check_ladder_modes(mode_inds, n_mode()));
+  TOLVANE_TRY(ensure_max_len(mode_inds.size()));
+  table_.clear_row(i);
+  adj_.cmpnt_clear(i);
+  write_ops(i, 0, mode_inds, adj);
+  lens_[i] = mode_inds.size();
+  return {};
+}
+
+CmpntWords general_cmpnt_key(const GeneralCmpntList& other, std::size_t i, GeneralCmpntList::Widths w,
+                             std::vector<std::uint64_t>& buf) {
+  const CmpntWords src = other.cmpnt_words(i);
+  buf.assign(w.n_word_modes + w.n_word_adj, 0);
+  // Words past a component's operators are zero, so cutting drops only
+  // zeros when the component fits the widths.
+  std::copy_n(src.first().begin(), std::min(src.first().size(), w.n_word_modes), buf.begin());
+  std::copy_n(src.second().begin(), std::min(src.second().size(), w.n_word_adj),
+              buf.begin() + static_cast<std::ptrdiff_t>(w.n_word_modes));
+  const WordSpan all(buf);
+  return CmpntWords(all.first(w.n_word_modes), all.subspan(w.n_word_modes), src.tail());
+}
+
+std::optional<std::size_t> GeneralCmpntList::find(const CmpntMap& map, const CmpntWords& key) const {
+  const MapLookup r = map.lookup(general_cmpnt_hash(key));
+  if (r.is_single()) {
+    if (CmpntWords::eq(cmpnt_words(r.index), key)) return r.index;
+  } else if (r.is_multi()) {
+    for (const std::size_t j : r.indices)
+      if (CmpntWords::eq(cmpnt_words(j), key)) return j;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> GeneralCmpntList::mapped_lookup(const CmpntMap& map, const GeneralCmpntList& other,
+                                                           std::size_t i) const {
+  if (other.cmpnt_len(i) > max_string_len_) return std::nullopt;
+  std::vector<std::uint64_t> buf;
+  const Widths w{table_.n_word(), adj_.n_word()};
+  return find(map, general_cmpnt_key(other, i, w, buf));
+}
+
+}  // namespace tolvane::fermion
