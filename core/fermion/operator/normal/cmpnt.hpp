@@ -52,6 +52,8 @@ class NormalCmpntList {
   // The same for sets known to lie on the register; a mode outside aborts.
   static NormalCmpntList from_valid_sets(Modes modes, IndexSet cre, IndexSet ann);
   NormalCmpntList clone() const { return *this; }
+  // An empty list on the same register.
+  NormalCmpntList new_like() const { return NormalCmpntList(modes()); }
 
   const Modes& modes() const noexcept { return cre_.modes; }
   std::uint64_t n_mode() const noexcept { return cre_.modes.len(); }

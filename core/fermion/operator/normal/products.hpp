@@ -77,6 +77,7 @@ class NormalProductExpander {
     using namespace product_detail;
     const std::size_t n = c1.size();
     check(a1.size() == n && c2.size() == n && a2.size() == n, "normal product of rows of different widths");
+    if (n == 1) return plan_word(c1[0], a1[0], c2[0], a2[0]);
     n_word_ = n;
     rows_ = 0;
     if (masked_popcount3(c1, c2, false, a1, true) != 0 || masked_popcount3(a1, a2, false, c2, true) != 0)
@@ -108,32 +109,43 @@ class NormalProductExpander {
       const std::uint64_t forced = common & (c1[w] | a2[w]);
       p ^= odd(weight & forced);
       n_forced += static_cast<std::uint64_t>(std::popcount(forced));
-      for (std::uint64_t f = common & ~forced; f != 0; f &= f - 1) {
-        const unsigned b = static_cast<unsigned>(std::countr_zero(f));
-        // 2^64 components and more have no count.
-        if (free_.size() == 63) throw std::bad_alloc();
-        free_.push_back(Free{w * 64 + b, ((weight >> b) & 1) != 0});
-      }
+      add_free(w, common & ~forced, weight);
       keep_[w] = c1[w] | (c2[w] & ~forced);
       keep_[n + w] = (a1[w] & ~forced) | a2[w];
     }
-    const std::size_t k = free_.size();
-    // Rows of 2n words and one sign bit per component: the whole size must
-    // be a length a vector can hold.
-    const std::uint64_t rows = std::uint64_t{1} << k;
-    std::uint64_t words = 0;
-    const std::uint64_t max_words = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(std::uint64_t);
-    if (__builtin_mul_overflow(rows, 2 * static_cast<std::uint64_t>(n), &words) || words > max_words ||
-        rows / 64 > max_words)
-      throw std::bad_alloc();
-    // Bit t of a row number selects the free mode free_[k - 1 - t].
-    free_mask_ = 0;
-    for (std::size_t t = 0; t < k; ++t) free_mask_ |= std::uint64_t{free_[k - 1 - t].weight} << t;
-    k_ = static_cast<unsigned>(k);
-    n_forced_ = n_forced;
-    parity_ = p;
-    rows_ = rows;
-    return rows;
+    return finish(n_forced, p);
+  }
+
+  // plan() for rows of one word, all in registers.
+  std::uint64_t plan_word(std::uint64_t c1, std::uint64_t a1, std::uint64_t c2, std::uint64_t a2) {
+    using namespace product_detail;
+    n_word_ = 1;
+    rows_ = 0;
+    if (((c1 & c2 & ~a1) | (a1 & a2 & ~c2)) != 0) return 0;
+    const std::uint64_t n_c2 = static_cast<std::uint64_t>(std::popcount(c2));
+    bool p = odd(c1 & prefix_parity_below(c2)) ^ odd(a1 & prefix_parity_below(a2)) ^
+             ((static_cast<std::uint64_t>(std::popcount(a1)) & n_c2 & 1) != 0);
+    const std::uint64_t common = a1 & c2;
+    if (common == 0) {
+      // No operator meets its partner: one component, the usual case.
+      word_keep_[0] = c1 | c2;
+      word_keep_[1] = a1 | a2;
+      k_ = 0;
+      n_forced_ = 0;
+      free_mask_ = 0;
+      parity_ = p;
+      return rows_ = 1;
+    }
+    const std::uint64_t forced = common & (c1 | a2);
+    const std::uint64_t n_c1 = static_cast<std::uint64_t>(std::popcount(c1));
+    const std::uint64_t weight =
+        prefix_parity_below(c1 ^ a1 ^ c2 ^ a2) ^ c1 ^ all_if(((n_c1 + n_c2) & 1) != 0);
+    p ^= odd(weight & forced);
+    word_keep_[0] = c1 | (c2 & ~forced);
+    word_keep_[1] = (a1 & ~forced) | a2;
+    free_.clear();
+    add_free(0, common & ~forced, weight);
+    return finish(static_cast<std::uint64_t>(std::popcount(forced)), p);
   }
 
   std::uint64_t plan(const NormalCmpntList& lhs, std::size_t i, const NormalCmpntList& rhs, std::size_t j) {
@@ -155,7 +167,7 @@ class NormalProductExpander {
         std::uint64_t clear = 0;
         for (std::uint64_t c = contracted; c != 0; c &= c - 1)
           clear |= std::uint64_t{1} << free_[k_ - 1 - static_cast<unsigned>(std::countr_zero(c))].mode;
-        const std::uint64_t cre = keep_[0] & ~clear, ann = keep_[1] & ~clear;
+        const std::uint64_t cre = word_keep_[0] & ~clear, ann = word_keep_[1] & ~clear;
         emit(WordSpan(&cre, 1), WordSpan(&ann, 1), negative(contracted));
       }
       return;
@@ -180,6 +192,37 @@ class NormalProductExpander {
     bool weight;  // w(mode) mod 2
   };
 
+  // Records the free modes of word w, ascending, with their weights.
+  void add_free(std::size_t w, std::uint64_t free, std::uint64_t weight) {
+    for (; free != 0; free &= free - 1) {
+      const unsigned b = static_cast<unsigned>(std::countr_zero(free));
+      // 2^64 components and more have no count.
+      if (free_.size() == 63) throw std::bad_alloc();
+      free_.push_back(Free{w * 64 + b, ((weight >> b) & 1) != 0});
+    }
+  }
+
+  // The expansion's size, checked, and the parts of the sign that depend on
+  // the row number.
+  std::uint64_t finish(std::uint64_t n_forced, bool parity) {
+    const std::size_t k = free_.size();
+    // Rows of 2n words and one sign bit per component: the whole size must
+    // be a length a vector can hold.
+    const std::uint64_t rows = std::uint64_t{1} << k;
+    std::uint64_t words = 0;
+    const std::uint64_t max_words = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(std::uint64_t);
+    if (__builtin_mul_overflow(rows, 2 * static_cast<std::uint64_t>(n_word_), &words) || words > max_words ||
+        rows / 64 > max_words)
+      throw std::bad_alloc();
+    // Bit t of a row number selects the free mode free_[k - 1 - t].
+    free_mask_ = 0;
+    for (std::size_t t = 0; t < k; ++t) free_mask_ |= std::uint64_t{free_[k - 1 - t].weight} << t;
+    k_ = static_cast<unsigned>(k);
+    n_forced_ = n_forced;
+    parity_ = parity;
+    return rows_ = rows;
+  }
+
   bool negative(std::uint64_t contracted) const noexcept {
     const std::uint64_t x = n_forced_ + static_cast<std::uint64_t>(std::popcount(contracted));
     return parity_ ^ product_detail::odd(contracted & free_mask_) ^ (((x >> 1) & 1) != 0);
@@ -191,7 +234,8 @@ class NormalProductExpander {
   std::uint64_t n_forced_ = 0;
   bool parity_ = false;
   std::uint64_t free_mask_ = 0;
-  std::vector<std::uint64_t> keep_;  // creation row, then annihilation row, every free mode kept
+  std::uint64_t word_keep_[2] = {0, 0};  // the same for rows of one word
+  std::vector<std::uint64_t> keep_;      // creation row, then annihilation row, every free mode kept
   std::vector<std::uint64_t> row_;
   std::vector<Free> free_;  // ascending
 };
