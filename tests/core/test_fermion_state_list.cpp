@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/fermion/state/cmpnt_list.hpp"
+#include "core/fermion/state/lincomb.hpp"
 
 using namespace tolvane;
 using namespace tolvane::fermion;
@@ -20,6 +23,12 @@ StateSprings springs_of(const std::vector<std::string>& texts) {
 std::vector<std::string> texts_of(const FermionStateList& l) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.cmpnt_to_string(i));
+  return out;
+}
+
+std::vector<std::uint64_t> first_words(const FermionStateList& l) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.first_word(i));
   return out;
 }
 
@@ -77,4 +86,123 @@ TEST(FermionStateList, VacuumAndRows) {
   const FermionStateList empty = FermionStateList::vacuum(Modes::count(0));
   EXPECT_EQ(empty.row(0).size(), 0u);
   EXPECT_EQ(empty.cmpnt_words(0).size(), 0u);
+}
+
+TEST(FermionStateLincomb, FromDense) {
+  FermionStateList l = FermionStateList::vacuum(Modes::count(2));  // replaced
+  RealVec c(std::vector<double>{9.0});
+  CmpntMap map;
+  FermionStateLincomb<RealVec> lc(l, c, map);
+  // Only the first 2^2 values are read; index 1 is mode 0 occupied, or in
+  // big-endian order mode 1.
+  const std::vector<double> amps{0, 1, 2, 3, 4};
+  ASSERT_TRUE(lc.set_from_dense(amps, false).ok());
+  EXPECT_EQ(first_words(l), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(c.values(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(map.count(), 3u);
+  ASSERT_TRUE(lc.set_from_dense(amps, true).ok());
+  EXPECT_EQ(first_words(l), (std::vector<std::uint64_t>{2, 1, 3}));
+  EXPECT_EQ(l.cmpnt_to_string(0), "[0, 1]");
+
+  // Exact zeros of either sign leave no term; NaN stays.
+  FermionStateList z(Modes::count(1));
+  ComplexVec zc;
+  CmpntMap zm;
+  const std::vector<Complex> camps{{-0.0, 0.0}, {0.0, 1.0}};
+  ASSERT_TRUE(FermionStateLincomb<ComplexVec>(z, zc, zm).set_from_dense(camps, false).ok());
+  EXPECT_EQ(first_words(z), (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(zc.get(0), (Complex{0.0, 1.0}));
+  const std::vector<double> nan{std::numeric_limits<double>::quiet_NaN()};
+  ASSERT_TRUE(lc.set_from_dense(nan, true).ok());
+  EXPECT_EQ(l.len(), 1u);
+
+  // 0 modes: one value, the vacuum, in both orders.
+  FermionStateList none(Modes::count(0));
+  RealVec nc;
+  CmpntMap nm;
+  const std::vector<double> two{7, 8};
+  ASSERT_TRUE(FermionStateLincomb<RealVec>(none, nc, nm).set_from_dense(two, true).ok());
+  EXPECT_EQ(none.len(), 1u);
+  EXPECT_EQ(nc.values(), (std::vector<double>{7}));
+}
+
+// Big-endian numbering reverses a number over the mode count, so it stops at
+// 64 modes: refused above, before anything is cleared; exactly 64 is valid.
+TEST(FermionStateLincomb, FromDenseOnWideRegisters) {
+  const std::vector<double> amps{0, 0, 5};
+  FermionStateList w65 = FermionStateList::vacuum(Modes::count(65));
+  RealVec c65(std::vector<double>{1});
+  CmpntMap m65;
+  m65.insert(cmpnt_hash(w65.cmpnt_words(0)), 0);
+  FermionStateLincomb<RealVec> lc65(w65, c65, m65);
+  const auto r = lc65.set_from_dense(amps, true);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), (OutOfBounds{65, 64, IndexKind::Mode}));
+  EXPECT_EQ(r.error().message(),
+            "Mode index 65 is out-of-bounds for component list with 64 modes per component.");
+  EXPECT_EQ(w65.len(), 1u);
+  EXPECT_EQ(m65.count(), 1u);
+  // Little-endian order reads every value there.
+  ASSERT_TRUE(lc65.set_from_dense(amps, false).ok());
+  EXPECT_EQ(w65.len(), 1u);
+  EXPECT_EQ(w65.row(0)[0], 2u);
+  EXPECT_EQ(w65.row(0)[1], 0u);
+
+  FermionStateList w64(Modes::count(64));
+  RealVec c64;
+  CmpntMap m64;
+  ASSERT_TRUE(FermionStateLincomb<RealVec>(w64, c64, m64).set_from_dense(amps, true).ok());
+  EXPECT_EQ(first_words(w64), (std::vector<std::uint64_t>{std::uint64_t{1} << 62}));
+}
+
+TEST(FermionStateLincomb, ToDense) {
+  FermionStateList l = FermionStateList::from_springs_default(springs_of({"[0, 1]", "[1, 1]"}));
+  const ComplexVec c(std::vector<Complex>{{2, 3}, {4, 0}});
+  const auto le = FermionStateLincomb<ComplexVec>::to_dense(l, c, false);
+  ASSERT_TRUE(le.ok());
+  EXPECT_EQ(*le, (std::vector<Complex>{{0, 0}, {0, 0}, {2, 3}, {4, 0}}));
+  EXPECT_EQ((*FermionStateLincomb<ComplexVec>::to_dense(l, c, true))[1], (Complex{2, 3}));
+
+  const FermionStateList none = FermionStateList::vacuum(Modes::count(0));
+  const RealVec three(std::vector<double>{3});
+  EXPECT_EQ(*FermionStateLincomb<RealVec>::to_dense(none, three, true), (std::vector<double>{3}));
+  EXPECT_EQ(*FermionStateLincomb<RealVec>::to_dense(none, three, false), (std::vector<double>{3}));
+
+  // The refusal names the mode count; a pair register counts its modes.
+  const FermionStateList wide(Modes::spin_major_pairs(32).value());
+  const auto e = FermionStateLincomb<RealVec>::to_dense(wide, RealVec(), false);
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.error(), (OutOfBounds{64, 64, IndexKind::Mode}));
+  EXPECT_EQ(e.error().message(),
+            "Mode index 64 is out-of-bounds for component list with 64 modes per component.");
+}
+
+TEST(FermionStateLincomb, Vdot) {
+  FermionStateList self = FermionStateList::from_springs_default(springs_of({"[1]", "[0, 1]"}));
+  CmpntMap map;
+  for (std::size_t i = 0; i < self.len(); ++i) map.insert(cmpnt_hash(self.cmpnt_words(i)), i);
+  RealVec rc(std::vector<double>{2, 3});
+  ComplexVec cc(std::vector<Complex>{{0, 1}, {1, 0}});
+
+  // The other combination's states are looked up by value, in its own order.
+  const FermionStateList other =
+      FermionStateList::from_springs_default(springs_of({"[0, 1]", "[1, 1]", "[1]"}));
+  EXPECT_EQ(FermionStateLincomb<RealVec>(self, rc, map).vdot(other, RealVec(std::vector<double>{5, 7, 11})),
+            3.0 * 5 + 2.0 * 11);
+  const Complex z = FermionStateLincomb<ComplexVec>(self, cc, map)
+                        .vdot(other, ComplexVec(std::vector<Complex>{{0, 1}, {1, 1}, {1, 0}}));
+  EXPECT_EQ(z, (Complex{0, 1} + Complex{0, -1}));
+
+  // Nothing found gives +0.0 (each absent state adds +0.0); nothing to read
+  // gives -0.0 for real sums and 0+0i for complex ones.
+  const FermionStateList absent = FermionStateList::from_springs_default(springs_of({"[1, 1]"}));
+  const double r0 = FermionStateLincomb<RealVec>(self, rc, map).vdot(absent, RealVec(std::vector<double>{1}));
+  EXPECT_EQ(r0, 0.0);
+  EXPECT_FALSE(std::signbit(r0));
+  const FermionStateList empty(Modes::count(2));
+  const double e = FermionStateLincomb<RealVec>(self, rc, map).vdot(empty, RealVec());
+  EXPECT_TRUE(std::signbit(e));
+  const Complex ez = FermionStateLincomb<ComplexVec>(self, cc, map).vdot(empty, ComplexVec());
+  EXPECT_FALSE(std::signbit(ez.re));
+  EXPECT_FALSE(std::signbit(ez.im));
 }
