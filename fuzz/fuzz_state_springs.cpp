@@ -1,7 +1,7 @@
-// Basis-state texts ("[1, 0, 1], [0, 1]"): the binary springs reader behind
+// Basis-state texts ("[1, 0, 1], [0, 1]"): the one-part reader behind
 // BinarySprings, whose printed form must read back as the same value (the
-// largest position named included), and the single-string reader with every
-// byte value allowed.
+// largest position named included), the parts reader, and the single-string
+// reader with every byte value allowed.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +20,22 @@ using fuzz::quoted;
 void fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
 
+  // BinarySprings reads exactly one part; its printed form reads back as the
+  // same value.
+  const auto one = parse_state_springs_one_part(text);
   const auto parts = parse_state_springs_parts(text);
-  if (parts.ok()) {
-    for (const StateSprings& p : *parts) {
-      // A part of no strings has no text that reads as one part.
-      if (p.n_string() == 0) continue;
-      const std::string printed = StateSprings::fmt(p);
-      const auto back = parse_state_springs_parts(printed);
-      expect(back.ok() && back->size() == 1, "the printed form of binary springs does not read back as one part",
-             [&] { return quoted(text) + " prints as " + quoted(printed); });
-      expect(fuzz::same_springs(back->front(), p), "the printed form of binary springs reads back as another value",
-             [&] { return quoted(text) + " prints as " + quoted(printed); });
-    }
+  if (one.ok() && *one) {
+    const StateSprings& value = **one;
+    expect(parts.ok() && parts->n_part() == 1 && fuzz::same_springs(parts->stored(0), value),
+           "the parts reading of a one-part text differs", [&] { return quoted(text); });
+    const std::string printed = StateSprings::fmt(value);
+    const auto back = parse_state_springs_one_part(printed);
+    expect(back.ok() && *back, "the printed form of binary springs does not read back as one part",
+           [&] { return quoted(text) + " prints as " + quoted(printed); });
+    expect(fuzz::same_springs(**back, value), "the printed form of binary springs reads back as another value",
+           [&] { return quoted(text) + " prints as " + quoted(printed); });
+  } else if (parts.ok()) {
+    expect(parts->n_part() != 1, "a text of one part is refused as not one part", [&] { return quoted(text); });
   }
 
   StateSprings wide;
