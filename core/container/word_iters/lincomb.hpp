@@ -43,11 +43,23 @@ class Lincomb {
   void add_term(const CmpntWords& key, value_type c)
     requires CmpntArrayMut<A>
   {
+    add_term_hashed(key, cmpnt_hash(key), c);
+  }
+
+  // add_term with `key_hash` the key's hash, formed ahead by the caller.
+  void add_term_hashed(const CmpntWords& key, std::uint64_t key_hash, value_type c)
+    requires CmpntArrayMut<A>
+  {
     CmpntSet<A> set(list_, map_);
-    const auto r = set.insert_with_hash(key);
+    const auto r = set.insert_hashed(key, key_hash);
     if (r.is_new) {
-      coeffs_.resize(list_.len());
-      coeffs_.set(r.index, c);
+      // In step, the new term is the last one of both the list and the vector.
+      if (r.index + 1 == list_.len() && coeffs_.len() == r.index) {
+        coeffs_.push(c);
+      } else {
+        coeffs_.resize(list_.len());
+        coeffs_.set(r.index, c);
+      }
     } else {
       coeffs_.set(r.index, coeffs_.get(r.index) + c);
     }

@@ -67,7 +67,14 @@ class CmpntSet {
   Inserted insert_with_hash(const CmpntWords& key)
     requires CmpntArrayMut<A>
   {
-    const std::uint64_t key_hash = cmpnt_hash(key);
+    return insert_hashed(key, cmpnt_hash(key));
+  }
+
+  // insert_with_hash with `key_hash` the key's hash, formed ahead by a caller
+  // that prefetches the map's slots meanwhile.
+  Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
+    requires CmpntArrayMut<A>
+  {
     if (const std::optional<std::size_t> hit = lookup_hashed(key, key_hash)) return {*hit, false, key_hash};
 
     const std::size_t n = list_.len();

@@ -129,7 +129,21 @@ template <CmpntArrayMut List, FermionCoeffVec CV>
 void add_signed(Lincomb<List, CV> out, const List& list, const CV& coeffs, bool negative) {
   check(&list != &out.list(), "a linear combination cannot add its own terms in place");
   const std::size_t n = std::min(list.len(), coeffs.len());
-  for (std::size_t i = 0; i < n; ++i) out.add_term(list.cmpnt_words(i), with_sign(coeffs.get(i), negative));
+  // Each term is hashed kAhead terms before it is added, and its home slot in
+  // the map is prefetched meanwhile; the terms are still added in order.
+  constexpr std::size_t kAhead = 16;
+  std::uint64_t hashes[kAhead];
+  for (std::size_t i = 0; i < n + kAhead; ++i) {
+    // Term i - kAhead leaves its slot before term i takes it.
+    if (i >= kAhead) {
+      const std::size_t t = i - kAhead;
+      out.add_term_hashed(list.cmpnt_words(t), hashes[t % kAhead], with_sign(coeffs.get(t), negative));
+    }
+    if (i < n) {
+      hashes[i % kAhead] = cmpnt_hash(list.cmpnt_words(i));
+      out.map().prefetch(hashes[i % kAhead]);
+    }
+  }
 }
 
 }  // namespace tolvane::fermion

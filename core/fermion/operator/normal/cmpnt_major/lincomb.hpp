@@ -69,12 +69,37 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalTermsView<CV> lhs,
       ra[j] = rhs.cmpnts.ann_row(j)[0];
       rv[j] = rhs.coeffs.get(j);
     }
+    // The map look-ups are mostly cache misses, so each component is hashed
+    // kAhead components before it is added and its home slot is prefetched
+    // meanwhile. Components are still added one at a time, in order.
+    constexpr std::size_t kAhead = 16;
+    struct Pending {
+      std::uint64_t cre, ann, hash;
+      T c;
+    };
+    Pending ring[kAhead];
+    std::size_t head = 0, pending = 0;
+    const auto add_oldest = [&] {
+      const Pending& p = ring[head];
+      out.add_term_hashed(CmpntWords(WordSpan(&p.cre, 1), WordSpan(&p.ann, 1)), p.hash, p.c);
+      head = (head + 1) % kAhead;
+      --pending;
+    };
     for (std::size_t i = 0; i < n_lhs; ++i) {
       const std::uint64_t lc = lhs.cmpnts.cre_row(i)[0], la = lhs.cmpnts.ann_row(i)[0];
       const T l = lhs.coeffs.get(i);
-      for (std::size_t j = 0; j < n_rhs; ++j)
-        if (expander.plan_word(lc, la, rc[j], ra[j]) != 0) add(l * rv[j]);
+      for (std::size_t j = 0; j < n_rhs; ++j) {
+        if (expander.plan_word(lc, la, rc[j], ra[j]) == 0) continue;
+        const T c = l * rv[j];
+        expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
+          if (pending == kAhead) add_oldest();
+          Pending& p = ring[(head + pending++) % kAhead];
+          p = Pending{cre[0], ann[0], cmpnt_hash(cre, ann), with_sign(c, negative)};
+          out.map().prefetch(p.hash);
+        });
+      }
     }
+    while (pending != 0) add_oldest();
     return {};
   }
   for (std::size_t i = 0; i < n_lhs; ++i) {
