@@ -8,4 +8,8 @@ py::PyErr to_py_err(ByType, const BadParse& e) { return py::PyErr(PyExc_ValueErr
 
 py::PyErr to_py_err(ByType, const Unrepresentable& e) { return py::PyErr(PyExc_ValueError, e.fmt()); }
 
+py::PyErr to_py_err(ByType, const MapOutOfStep& e) { return py::PyErr(PyExc_ValueError, e.message()); }
+
+py::PyErr to_py_err(ByType, const TermsError& e) { return py::PyErr(PyExc_ValueError, e.message()); }
+
 }  // namespace tolvane::binding

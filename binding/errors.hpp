@@ -6,7 +6,8 @@
 //   py::PyErr to_py_err(ByType, const E& e);
 // in namespace tolvane::binding, declared by the error's domain beside the
 // classes that raise it:
-//   binding/errors.hpp        OutOfBounds, BadParse, Unrepresentable (core/errors.hpp)
+//   binding/errors.hpp        OutOfBounds, BadParse, Unrepresentable, MapOutOfStep,
+//                             TermsError (core/errors.hpp)
 //   binding/qubit/errors.hpp  the qubit errors (core/qubit/errors.hpp)
 // `ok_or_raise(result)` raises the error of a failed result through the
 // overload of its type, so a call site names no converter:
@@ -38,6 +39,10 @@ py::PyErr to_py_err(ByType, const OutOfBounds& e);
 py::PyErr to_py_err(ByType, const BadParse& e);
 // A value a coefficient kind cannot hold: ValueError.
 py::PyErr to_py_err(ByType, const Unrepresentable& e);
+// A map that cannot be in step with its array: ValueError.
+py::PyErr to_py_err(ByType, const MapOutOfStep& e);
+// Operands the term functions refuse: ValueError.
+py::PyErr to_py_err(ByType, const TermsError& e);
 
 // The exception that `e` raises by default.
 template <class E>

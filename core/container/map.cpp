@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <random>
 
 namespace tolvane {
@@ -40,6 +41,20 @@ void FlatIndexTable::grow() {
     check(cap <= SIZE_MAX / 2 / sizeof(Slot), "component map too large");
     cap *= 2;
   }
+  rehash(cap);
+}
+
+void FlatIndexTable::reserve(std::size_t n) {
+  // The load limit of 3/4 as grow keeps it; counts past what any array could
+  // hold are refused before the arithmetic can wrap.
+  if (n == 0) return;
+  if (n > SIZE_MAX / 8 / sizeof(Slot)) throw std::bad_alloc();
+  std::size_t cap = slots_.empty() ? 16 : slots_.size();
+  while (n * 4 > cap * 3) cap *= 2;
+  if (cap != slots_.size()) rehash(cap);
+}
+
+void FlatIndexTable::rehash(std::size_t cap) {
   std::vector<Slot> old(cap, Slot{0, kEmpty});
   old.swap(slots_);
   mask_ = cap - 1;

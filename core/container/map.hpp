@@ -150,6 +150,10 @@ class FlatIndexTable {
     return Erase::Removed;
   }
 
+  // Room for n entries without growing; n that no table can hold fails as
+  // an allocation does (std::bad_alloc), leaving the table as it was.
+  void reserve(std::size_t n);
+
   void clear() noexcept {
     std::vector<Slot>().swap(slots_);
     mask_ = 0;
@@ -166,6 +170,8 @@ class FlatIndexTable {
   std::size_t home(std::uint64_t key) const noexcept { return seeded_mix(key, seed_) & mask_; }
 
   void grow();
+  // Moves every entry into a new array of `cap` slots (a power of two).
+  void rehash(std::size_t cap);
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
@@ -228,6 +234,10 @@ class CmpntMap {
 
   // Empties both tables (releasing their storage) with fresh seeds.
   void clear();
+
+  // Room for n distinct hashes without growing, as a rebuild of n components
+  // asks for; a count no table can hold fails as an allocation does.
+  void reserve(std::size_t n) { single_.reserve(n); }
 
   // True when the index was added; false (nothing changes) when it is
   // already held under this hash.

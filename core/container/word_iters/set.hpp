@@ -10,9 +10,53 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/errors.hpp"
 #include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
 
 namespace tolvane {
+
+// A map in step with a list of `len` components holds exactly `len` indices.
+// Equal counts are what can be checked in constant time: a map that fails it
+// (a fresh map beside a filled list, say) is refused before anything reads or
+// extends the two together.
+inline Status<MapOutOfStep> require_in_step(const CmpntMap& map, std::size_t len) {
+  if (map.count() != len) return err(MapOutOfStep{});
+  return {};
+}
+
+// The first candidate under `hash` (in the map's order) whose words equal the
+// key's; `hash` must be the key's hash. Reads only: lists and maps borrowed
+// shared look components up through it.
+template <CmpntArray A>
+std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const CmpntWords& key,
+                                      std::uint64_t hash) {
+  const MapLookup r = map.lookup(hash);
+  if (r.is_single()) {
+    if (CmpntWords::eq(list.cmpnt_words(r.index), key)) return r.index;
+  } else if (r.is_multi()) {
+    for (const std::size_t i : r.indices)
+      if (CmpntWords::eq(list.cmpnt_words(i), key)) return i;
+  }
+  return std::nullopt;
+}
+
+template <CmpntArray A>
+std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const CmpntWords& key) {
+  return find_cmpnt(list, map, key, cmpnt_hash(key));
+}
+
+// Rebuilds the map from the list; equal components end in one entry, in
+// index order. The room for every component is asked for first, so a list
+// too long for any map fails before the map is cleared.
+template <CmpntArray A>
+void refresh_map(CmpntMap& map, const A& list) {
+  const std::size_t n = list.len();
+  CmpntMap fresh;
+  fresh.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) fresh.insert(cmpnt_hash(list.cmpnt_words(i)), i);
+  map = std::move(fresh);
+}
 
 // A list and its map, both borrowed for the length of one operation. The map
 // must be in step with the list: it holds (hash of component i, i) for every
@@ -45,14 +89,7 @@ class CmpntSet {
   // The first candidate under `hash` (in the map's order) whose words equal
   // the key's; `hash` must be the key's hash.
   std::optional<std::size_t> lookup_hashed(const CmpntWords& key, std::uint64_t hash) const {
-    const MapLookup r = map_.lookup(hash);
-    if (r.is_single()) {
-      if (CmpntWords::eq(list_.cmpnt_words(r.index), key)) return r.index;
-    } else if (r.is_multi()) {
-      for (const std::size_t i : r.indices)
-        if (CmpntWords::eq(list_.cmpnt_words(i), key)) return i;
-    }
-    return std::nullopt;
+    return find_cmpnt(list_, map_, key, hash);
   }
 
   // (index, is_new): the index of the component equal to the key, appending
@@ -107,13 +144,7 @@ class CmpntSet {
     return true;
   }
 
-  // Rebuilds the map from the list; equal components end in one entry, in
-  // index order.
-  void refresh_map() {
-    map_.clear();
-    const std::size_t n = list_.len();
-    for (std::size_t i = 0; i < n; ++i) map_.insert(cmpnt_hash(list_.cmpnt_words(i)), i);
-  }
+  void refresh_map() { tolvane::refresh_map(map_, list_); }
 
  private:
   A& list_;
