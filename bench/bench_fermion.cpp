@@ -11,9 +11,8 @@ namespace {
 
 // n_term random two-body terms a+_p a+_q a_r a_s (p != q, r != s) on n_mode
 // modes with complex coefficients.
-Terms<NormalCmpntList, ComplexVec> random_two_body(std::mt19937_64& rng, std::uint64_t n_mode,
-                                                   std::size_t n_term) {
-  Terms<NormalCmpntList, ComplexVec> t{NormalCmpntList(Modes::count(n_mode))};
+NormalTerms<ComplexVec> random_two_body(std::mt19937_64& rng, std::uint64_t n_mode, std::size_t n_term) {
+  NormalTerms<ComplexVec> t{NormalCmpntList(Modes::count(n_mode))};
   t.cmpnts.resize(n_term);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   const auto pick_two = [&](bool is_creation, std::size_t i) {

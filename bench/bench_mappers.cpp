@@ -53,16 +53,15 @@ void map_hamiltonian(benchmark::State& state, MapperKind kind, bool sum_up) {
   std::size_t n_pauli = 0;
   for (auto _ : state) {
     n_pauli = 0;
-    PauliLincomb<ComplexVec> total(mapper.qubits());
-    Lincomb<CmpntList, ComplexVec> sum(total.cmpnts, total.coeffs, total.map);
+    OwnedPauliLincomb<ComplexVec> total{CmpntList(mapper.qubits())};
     for (const Term& t : terms) {
-      const PauliLincomb<ComplexVec> mapped = mapper.apply_complex(t.ops).value();
+      const OwnedPauliLincomb<ComplexVec> mapped = mapper.apply_complex(t.ops).value();
       if (sum_up)
-        sum.add_scaled(mapped.cmpnts, mapped.coeffs, t.coeff);
+        total.view().add_scaled(mapped.view(), t.coeff);
       else
-        n_pauli += mapped.len();
+        n_pauli += mapped.cmpnts.len();
     }
-    if (sum_up) n_pauli = total.len();
+    if (sum_up) n_pauli = total.cmpnts.len();
     benchmark::DoNotOptimize(n_pauli);
   }
   state.counters["products"] = static_cast<double>(terms.size());

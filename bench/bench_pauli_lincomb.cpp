@@ -32,7 +32,7 @@ std::size_t mul_1000x1000(benchmark::State& state, std::uint64_t seed, std::size
   ComplexVec oc;
   CmpntMap om;
   for (auto _ : state) {
-    const auto r = PauliLincomb<ComplexVec>::mul_into(out, oc, om, lhs, lc, rhs, rc);
+    const auto r = mul_into<ComplexVec>({out, oc, om}, {lhs, lc}, {rhs, rc});
     benchmark::DoNotOptimize(r.ok());
     benchmark::DoNotOptimize(out.len());
   }
@@ -56,7 +56,7 @@ void BM_LincombToSparse_200_16q(benchmark::State& state) {
   const CmpntList l = random_list(rng, 16, 200, c);
   std::size_t nnz = 0;
   for (auto _ : state) {
-    auto m = PauliLincomb<ComplexVec>::to_sparse(l, c, false);
+    auto m = to_sparse<ComplexVec>({l, c}, false);
     nnz = m->nnz();
     benchmark::DoNotOptimize(m->values.data());
   }

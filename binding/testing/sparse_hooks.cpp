@@ -16,8 +16,8 @@ namespace tolvane::testing {
 namespace {
 
 using qubit::CmpntList;
-using qubit::PauliLincomb;
 using qubit::Qubits;
+using qubit::to_sparse;
 
 // Entries pushed in the given order, compressed by the builder.
 py::Object from_triplets(std::uint64_t n_row, std::uint64_t n_col, std::vector<std::uint64_t> rows,
@@ -56,7 +56,7 @@ py::Object pauli_lincomb(std::uint64_t n_qubit, std::vector<std::vector<std::uin
   const CmpntList l = pauli_list(n_qubit, strings);
   ComplexVec c;
   for (const auto& z : coeffs) c.push(Complex{z.real(), z.imag()});
-  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<ComplexVec>::to_sparse(l, c, big_endian)));
+  return binding::csr_to_scipy(binding::ok_or_raise(to_sparse<ComplexVec>({l, c}, big_endian)));
 }
 
 // The same with real coefficients, as the real sparse method builds it.
@@ -65,7 +65,7 @@ py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std
   const CmpntList l = pauli_list(n_qubit, strings);
   RealVec c;
   for (const double x : coeffs) c.push(x);
-  return binding::csr_to_scipy(binding::ok_or_raise(PauliLincomb<RealVec>::to_sparse(l, c, big_endian)));
+  return binding::csr_to_scipy(binding::ok_or_raise(to_sparse<RealVec>({l, c}, big_endian)));
 }
 
 // The matrix of one string.

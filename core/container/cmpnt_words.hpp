@@ -18,6 +18,10 @@ namespace tolvane {
 using WordSpan = std::span<const std::uint64_t>;
 using WordSpanMut = std::span<std::uint64_t>;
 
+// The first word of a row, 0 for a row of no words (a register of no bits):
+// the number of a basis state, or a part of a string of at most 64 positions.
+inline constexpr std::uint64_t first_word(WordSpan row) noexcept { return row.empty() ? 0 : row[0]; }
+
 // One component read as a single run of words: the words of `first`, then of
 // `second`, then `tail` when present. How the words are split between the
 // pieces never matters: equality, order and hash see only the run.

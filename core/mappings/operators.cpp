@@ -173,7 +173,7 @@ Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& o
 }
 
 template <class CV>
-Result<PauliLincomb<CV>, MapProductError> FermionMapper::apply(const LadderProduct& ops) {
+Result<OwnedPauliLincomb<CV>, MapProductError> FermionMapper::apply(const LadderProduct& ops) {
   using value_type = typename CV::value_type;
   TOLVANE_TRY(map_ladder_product(ops));
   const std::size_t n_string = scratch_.len();
@@ -191,9 +191,9 @@ Result<PauliLincomb<CV>, MapProductError> FermionMapper::apply(const LadderProdu
     }
   };
   const CmpntList& s = scratch_.cmpnts;
-  PauliLincomb<CV> out(qubits());
+  OwnedPauliLincomb<CV> out{CmpntList(qubits())};
   if (n_string > kSmallExpansion) {
-    Lincomb<CmpntList, CV> lc(out.cmpnts, out.coeffs, out.map);
+    const auto lc = out.view();
     for (std::size_t r = 0; r < n_string; ++r)
       if (const auto c = coeff(r)) lc.add_term(s.cmpnt_words(r), *c);
     return out;
@@ -232,11 +232,12 @@ Result<PauliLincomb<CV>, MapProductError> FermionMapper::apply(const LadderProdu
   return out;
 }
 
-Result<PauliLincomb<ComplexVec>, MapProductError> FermionMapper::apply_complex(const LadderProduct& ops) {
+Result<OwnedPauliLincomb<ComplexVec>, MapProductError> FermionMapper::apply_complex(
+    const LadderProduct& ops) {
   return apply<ComplexVec>(ops);
 }
 
-Result<PauliLincomb<RealVec>, MapProductError> FermionMapper::apply_real(const LadderProduct& ops) {
+Result<OwnedPauliLincomb<RealVec>, MapProductError> FermionMapper::apply_real(const LadderProduct& ops) {
   return apply<RealVec>(ops);
 }
 

@@ -32,7 +32,7 @@ using fermion::LadderOp;
 using fermion::LadderProduct;
 using fermion::ModeOutOfBounds;
 using qubit::CmpntList;
-using qubit::PauliLincomb;
+using qubit::OwnedPauliLincomb;
 using qubit::PhasedCmpntList;
 using qubit::Qubits;
 using qubit::QubitStateList;
@@ -156,10 +156,10 @@ class FermionMapper {
   // The product as a Pauli linear combination: every string with i^phase / 2^k
   // (the parts of i^phase scaled one by one, so -1 and -i keep the negative
   // zero of their other part), equal strings summed, exact zeros removed.
-  Result<PauliLincomb<ComplexVec>, MapProductError> apply_complex(const LadderProduct& ops);
+  Result<OwnedPauliLincomb<ComplexVec>, MapProductError> apply_complex(const LadderProduct& ops);
   // Its real part: strings of phase 0 with 1 / 2^k, of phase 2 with -1 / 2^k,
   // the imaginary ones left out.
-  Result<PauliLincomb<RealVec>, MapProductError> apply_real(const LadderProduct& ops);
+  Result<OwnedPauliLincomb<RealVec>, MapProductError> apply_real(const LadderProduct& ops);
 
   // Basis state `index` of the list as one qubit basis state on a copy of the
   // register.
@@ -170,7 +170,7 @@ class FermionMapper {
       : c_(std::move(c)), d_(std::move(d)), scratch_(std::move(scratch)) {}
 
   template <class CV>
-  Result<PauliLincomb<CV>, MapProductError> apply(const LadderProduct& ops);
+  Result<OwnedPauliLincomb<CV>, MapProductError> apply(const LadderProduct& ops);
 
   CmpntList c_;
   CmpntList d_;

@@ -4,4 +4,6 @@ namespace tolvane {
 
 void abort_call(std::string message) { throw Abort(std::move(message)); }
 
+void abort_call(const char* message) { throw Abort(message); }
+
 }  // namespace tolvane

@@ -18,6 +18,9 @@ class Abort : public std::exception {
 };
 
 [[noreturn]] void abort_call(std::string message);
+// Out of line, so that a check built on it stays a compare and a call, which
+// the compiler inlines into hot loops of any translation unit.
+[[noreturn]] void abort_call(const char* message);
 
 // `check(cond, msg)` aborts the call when `cond` is false. The message is only
 // built on failure when passed as a callable.

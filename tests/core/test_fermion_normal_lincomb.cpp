@@ -63,7 +63,7 @@ struct Op {
   }
   Op(std::uint64_t n_mode, std::vector<std::pair<Value<CV>, std::string>> terms)
       : Op(Modes::count(n_mode), std::move(terms)) {}
-  NormalTermsView<CV> view() const { return {cmpnts, coeffs}; }
+  NormalLincomb<const CV> view() const { return {cmpnts, coeffs}; }
 };
 
 template <class CV>
@@ -163,8 +163,8 @@ TYPED_TEST(NormalLincombTest, AgreesWithTheOccupationBasis) {
   for (int round = 0; round < 300; ++round) {
     const std::uint64_t n = 1 + rng() % 4;
     const Op<CV> a = random_op(n), b = random_op(n);
-    const fo::Dense da = dense(a.cmpnts, a.coeffs, a.view().len());
-    const fo::Dense db = dense(b.cmpnts, b.coeffs, b.view().len());
+    const fo::Dense da = dense(a.cmpnts, a.coeffs, a.view().n_term());
+    const fo::Dense db = dense(b.cmpnts, b.coeffs, b.view().n_term());
     const fo::Dense ab = oracle::mat_mul(da, db), ba = oracle::mat_mul(db, da);
 
     const auto prod = mul(a.view(), b.view());
@@ -429,7 +429,7 @@ TYPED_TEST(NormalLincombTest, CollectKeepsTheLastCoefficient) {
   const Op<CV> op(3, {{c(1.0), "F0"}, {c(0.0), "F1^"}, {c(5.0), "F0"}, {c(2.0), ""}});
   NormalTerms<CV> terms(op.cmpnts.clone());
   terms.coeffs = op.coeffs;
-  const OwnedNormalLincomb<CV> got = collect(std::move(terms));
+  const OwnedNormalLincomb<CV> got = collect(terms.view());
   expect_terms(got.cmpnts, got.coeffs, {{c(5.0), "F0"}, {c(0.0), "F1^"}, {c(2.0), ""}});
   EXPECT_EQ(got.map.count(), 3u);
 }

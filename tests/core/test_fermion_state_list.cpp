@@ -96,11 +96,11 @@ TEST(FermionStateLincomb, FromDense) {
   // Only the first 2^2 values are read; index 1 is mode 0 occupied, or in
   // big-endian order mode 1.
   const std::vector<double> amps{0, 1, 2, 3, 4};
-  ASSERT_TRUE(lc.set_from_dense(amps, false).ok());
+  ASSERT_TRUE(set_from_dense(lc, amps, false).ok());
   EXPECT_EQ(first_words(l), (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_EQ(c.values(), (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(map.count(), 3u);
-  ASSERT_TRUE(lc.set_from_dense(amps, true).ok());
+  ASSERT_TRUE(set_from_dense(lc, amps, true).ok());
   EXPECT_EQ(first_words(l), (std::vector<std::uint64_t>{2, 1, 3}));
   EXPECT_EQ(l.cmpnt_to_string(0), "[0, 1]");
 
@@ -109,11 +109,11 @@ TEST(FermionStateLincomb, FromDense) {
   ComplexVec zc;
   CmpntMap zm;
   const std::vector<Complex> camps{{-0.0, 0.0}, {0.0, 1.0}};
-  ASSERT_TRUE(FermionStateLincomb<ComplexVec>(z, zc, zm).set_from_dense(camps, false).ok());
+  ASSERT_TRUE(set_from_dense(FermionStateLincomb<ComplexVec>(z, zc, zm), camps, false).ok());
   EXPECT_EQ(first_words(z), (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(zc.get(0), (Complex{0.0, 1.0}));
   const std::vector<double> nan{std::numeric_limits<double>::quiet_NaN()};
-  ASSERT_TRUE(lc.set_from_dense(nan, true).ok());
+  ASSERT_TRUE(set_from_dense(lc, nan, true).ok());
   EXPECT_EQ(l.len(), 1u);
 
   // 0 modes: one value, the vacuum, in both orders.
@@ -121,7 +121,7 @@ TEST(FermionStateLincomb, FromDense) {
   RealVec nc;
   CmpntMap nm;
   const std::vector<double> two{7, 8};
-  ASSERT_TRUE(FermionStateLincomb<RealVec>(none, nc, nm).set_from_dense(two, true).ok());
+  ASSERT_TRUE(set_from_dense(FermionStateLincomb<RealVec>(none, nc, nm), two, true).ok());
   EXPECT_EQ(none.len(), 1u);
   EXPECT_EQ(nc.values(), (std::vector<double>{7}));
 }
@@ -135,7 +135,7 @@ TEST(FermionStateLincomb, FromDenseOnWideRegisters) {
   CmpntMap m65;
   m65.insert(cmpnt_hash(w65.cmpnt_words(0)), 0);
   FermionStateLincomb<RealVec> lc65(w65, c65, m65);
-  const auto r = lc65.set_from_dense(amps, true);
+  const auto r = set_from_dense(lc65, amps, true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), (OutOfBounds{65, 64, IndexKind::Mode}));
   EXPECT_EQ(r.error().message(),
@@ -143,7 +143,7 @@ TEST(FermionStateLincomb, FromDenseOnWideRegisters) {
   EXPECT_EQ(w65.len(), 1u);
   EXPECT_EQ(m65.count(), 1u);
   // Little-endian order reads every value there.
-  ASSERT_TRUE(lc65.set_from_dense(amps, false).ok());
+  ASSERT_TRUE(set_from_dense(lc65, amps, false).ok());
   EXPECT_EQ(w65.len(), 1u);
   EXPECT_EQ(w65.row(0)[0], 2u);
   EXPECT_EQ(w65.row(0)[1], 0u);
@@ -151,26 +151,26 @@ TEST(FermionStateLincomb, FromDenseOnWideRegisters) {
   FermionStateList w64(Modes::count(64));
   RealVec c64;
   CmpntMap m64;
-  ASSERT_TRUE(FermionStateLincomb<RealVec>(w64, c64, m64).set_from_dense(amps, true).ok());
+  ASSERT_TRUE(set_from_dense(FermionStateLincomb<RealVec>(w64, c64, m64), amps, true).ok());
   EXPECT_EQ(first_words(w64), (std::vector<std::uint64_t>{std::uint64_t{1} << 62}));
 }
 
 TEST(FermionStateLincomb, ToDense) {
   FermionStateList l = FermionStateList::from_springs_default(springs_of({"[0, 1]", "[1, 1]"}));
   const ComplexVec c(std::vector<Complex>{{2, 3}, {4, 0}});
-  const auto le = FermionStateLincomb<ComplexVec>::to_dense(l, c, false);
+  const auto le = to_dense(FermionStateLincomb<const ComplexVec>(l, c), false);
   ASSERT_TRUE(le.ok());
   EXPECT_EQ(*le, (std::vector<Complex>{{0, 0}, {0, 0}, {2, 3}, {4, 0}}));
-  EXPECT_EQ((*FermionStateLincomb<ComplexVec>::to_dense(l, c, true))[1], (Complex{2, 3}));
+  EXPECT_EQ((*to_dense(FermionStateLincomb<const ComplexVec>(l, c), true))[1], (Complex{2, 3}));
 
   const FermionStateList none = FermionStateList::vacuum(Modes::count(0));
   const RealVec three(std::vector<double>{3});
-  EXPECT_EQ(*FermionStateLincomb<RealVec>::to_dense(none, three, true), (std::vector<double>{3}));
-  EXPECT_EQ(*FermionStateLincomb<RealVec>::to_dense(none, three, false), (std::vector<double>{3}));
+  EXPECT_EQ(*to_dense(FermionStateLincomb<const RealVec>(none, three), true), (std::vector<double>{3}));
+  EXPECT_EQ(*to_dense(FermionStateLincomb<const RealVec>(none, three), false), (std::vector<double>{3}));
 
   // The refusal names the mode count; a pair register counts its modes.
   const FermionStateList wide(Modes::spin_major_pairs(32).value());
-  const auto e = FermionStateLincomb<RealVec>::to_dense(wide, RealVec(), false);
+  const auto e = to_dense(FermionStateLincomb<const RealVec>(wide, RealVec()), false);
   ASSERT_FALSE(e.ok());
   EXPECT_EQ(e.error(), (OutOfBounds{64, 64, IndexKind::Mode}));
   EXPECT_EQ(e.error().message(),
@@ -187,22 +187,24 @@ TEST(FermionStateLincomb, Vdot) {
   // The other combination's states are looked up by value, in its own order.
   const FermionStateList other =
       FermionStateList::from_springs_default(springs_of({"[0, 1]", "[1, 1]", "[1]"}));
-  EXPECT_EQ(FermionStateLincomb<RealVec>(self, rc, map).vdot(other, RealVec(std::vector<double>{5, 7, 11})),
+  EXPECT_EQ(vdot(FermionStateLincomb<const RealVec>(self, rc, map),
+                 {other, RealVec(std::vector<double>{5, 7, 11})}),
             3.0 * 5 + 2.0 * 11);
-  const Complex z = FermionStateLincomb<ComplexVec>(self, cc, map)
-                        .vdot(other, ComplexVec(std::vector<Complex>{{0, 1}, {1, 1}, {1, 0}}));
+  const Complex z = vdot(FermionStateLincomb<const ComplexVec>(self, cc, map),
+                         {other, ComplexVec(std::vector<Complex>{{0, 1}, {1, 1}, {1, 0}})});
   EXPECT_EQ(z, (Complex{0, 1} + Complex{0, -1}));
 
   // Nothing found gives +0.0 (each absent state adds +0.0); nothing to read
   // gives -0.0 for real sums and 0+0i for complex ones.
   const FermionStateList absent = FermionStateList::from_springs_default(springs_of({"[1, 1]"}));
-  const double r0 = FermionStateLincomb<RealVec>(self, rc, map).vdot(absent, RealVec(std::vector<double>{1}));
+  const double r0 =
+      vdot(FermionStateLincomb<const RealVec>(self, rc, map), {absent, RealVec(std::vector<double>{1})});
   EXPECT_EQ(r0, 0.0);
   EXPECT_FALSE(std::signbit(r0));
   const FermionStateList empty(Modes::count(2));
-  const double e = FermionStateLincomb<RealVec>(self, rc, map).vdot(empty, RealVec());
+  const double e = vdot(FermionStateLincomb<const RealVec>(self, rc, map), {empty, RealVec()});
   EXPECT_TRUE(std::signbit(e));
-  const Complex ez = FermionStateLincomb<ComplexVec>(self, cc, map).vdot(empty, ComplexVec());
+  const Complex ez = vdot(FermionStateLincomb<const ComplexVec>(self, cc, map), {empty, ComplexVec()});
   EXPECT_FALSE(std::signbit(ez.re));
   EXPECT_FALSE(std::signbit(ez.im));
 }

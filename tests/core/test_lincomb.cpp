@@ -223,7 +223,7 @@ void run_random_model(std::uint64_t seed) {
         other_model.add(key, c);
       }
       const C s = draw_coeff<C>(rng);
-      lc.add_scaled(other_list, other_coeffs, s);
+      lc.add_scaled(other, s);
       for (std::size_t i = 0; i < other_model.rows.size(); ++i)
         model.add(other_model.rows[i], s * other_model.coeffs[i]);
     } else {
@@ -399,7 +399,7 @@ TEST(CmpntSet, MapOutOfStepAbortsInsteadOfReadingPastTheList) {
   RealVec coeffs;
   Lincomb<TwoRowList, RealVec> lc(list, coeffs, map);
   EXPECT_THROW(lc.add_term(key_of(Row{1, 0}), 1.0), Abort);
-  EXPECT_THROW(lc.add_scaled(list, coeffs, 1.0), Abort);
+  EXPECT_THROW(lc.add_scaled({list, coeffs}, 1.0), Abort);
 }
 
 TEST(Lincomb, InsertPushAndScaledAddition) {
@@ -425,13 +425,13 @@ TEST(Lincomb, InsertPushAndScaledAddition) {
   ComplexVec dst_coeffs;
   CmpntMap dst_map;
   Lincomb<TwoRowList, ComplexVec> dst(dst_list, dst_coeffs, dst_map);
-  dst.add_scaled(list, coeffs, Complex{1, 2});
+  dst.add_scaled({list, coeffs}, Complex{1, 2});
   ASSERT_EQ(dst_list.len(), 1u);
   EXPECT_EQ(dst_coeffs.get(0), (Complex{0, 5}));  // (1+2i)(2) + (1+2i)(i)
   // Scale 0 leaves the terms as they were.
-  dst.add_scaled(list, coeffs, Complex{0, 0});
+  dst.add_scaled({list, coeffs}, Complex{0, 0});
   EXPECT_EQ(dst_coeffs.get(0), (Complex{0, 5}));
-  EXPECT_THROW(dst.add_scaled(dst_list, dst_coeffs, Complex{1, 0}), Abort);
+  EXPECT_THROW(dst.add_scaled({dst_list, dst_coeffs}, Complex{1, 0}), Abort);
 }
 
 TEST(Lincomb, NoAllocationPerTermOnceCapacityIsReached) {

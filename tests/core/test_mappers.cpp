@@ -40,9 +40,9 @@ std::vector<std::string> texts(const CmpntList& l) {
 
 // The terms of a combination as "string: coefficient" texts, in order.
 template <class CV>
-std::vector<std::string> terms(const PauliLincomb<CV>& lc) {
+std::vector<std::string> terms(const OwnedPauliLincomb<CV>& lc) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < lc.len(); ++i)
+  for (std::size_t i = 0; i < lc.cmpnts.len(); ++i)
     out.push_back(lc.cmpnts.cmpnt_to_string(i) + ": " + coeff_text(lc.coeffs.get(i)));
   return out;
 }
@@ -83,9 +83,9 @@ C as_c(Complex z) { return C(z.re, z.im); }
 C as_c(double x) { return C(x, 0); }
 
 template <class CV>
-Dense pauli_dense(const PauliLincomb<CV>& lc, std::size_t n) {
+Dense pauli_dense(const OwnedPauliLincomb<CV>& lc, std::size_t n) {
   Dense m = Dense::zeros(std::size_t{1} << n);
-  for (std::size_t i = 0; i < lc.len(); ++i) {
+  for (std::size_t i = 0; i < lc.cmpnts.len(); ++i) {
     std::vector<std::uint8_t> letters(n);
     for (std::size_t j = 0; j < n; ++j) letters[j] = lc.cmpnts.get_pauli(i, j);
     oracle::add_scaled(m, oracle::pauli_dense(letters), as_c(lc.coeffs.get(i)));
@@ -128,11 +128,11 @@ std::vector<std::uint64_t> first_words(const QubitStateList& l) {
 // with i^phase / 2^k (the real form: the phase-0 and phase-2 strings with
 // +-1 / 2^k) through the add-term step of linear combinations.
 template <class CV>
-PauliLincomb<CV> literal_apply(FermionMapper& m, const LadderProduct& ops) {
+OwnedPauliLincomb<CV> literal_apply(FermionMapper& m, const LadderProduct& ops) {
   EXPECT_TRUE(m.map_ladder_product(ops).ok());
   const PhasedCmpntList& s = m.scratch();
-  PauliLincomb<CV> out(m.qubits());
-  Lincomb<CmpntList, CV> lc(out.cmpnts, out.coeffs, out.map);
+  OwnedPauliLincomb<CV> out{CmpntList(m.qubits())};
+  const auto lc = out.view();
   const double scale = 1.0 / static_cast<double>(s.len());
   for (std::size_t r = 0; r < s.len(); ++r) {
     const std::uint8_t p = s.phases.get(r);
@@ -148,19 +148,19 @@ PauliLincomb<CV> literal_apply(FermionMapper& m, const LadderProduct& ops) {
 
 // Same strings in the same order, coefficients equal to the bit.
 template <class CV>
-void expect_identical(const PauliLincomb<CV>& a, const PauliLincomb<CV>& b) {
+void expect_identical(const OwnedPauliLincomb<CV>& a, const OwnedPauliLincomb<CV>& b) {
   ASSERT_EQ(a.cmpnts, b.cmpnts);
   ASSERT_EQ(a.coeffs.len(), b.coeffs.len());
-  if (a.len() != 0) {
+  if (a.cmpnts.len() != 0) {
     EXPECT_EQ(std::memcmp(a.coeffs.values().data(), b.coeffs.values().data(),
                           a.coeffs.len() * sizeof(typename CV::value_type)),
               0);
   }
-  for (std::size_t i = 0; i < a.len(); ++i) {
+  for (std::size_t i = 0; i < a.cmpnts.len(); ++i) {
     const MapLookup found = a.map.lookup(cmpnt_hash(a.cmpnts.cmpnt_words(i)));
     EXPECT_TRUE(found.is_single() && found.index == i) << i;
   }
-  EXPECT_EQ(a.map.count(), a.len());
+  EXPECT_EQ(a.map.count(), a.cmpnts.len());
 }
 
 }  // namespace
@@ -355,8 +355,8 @@ TEST(FermionMapper, WorkedProducts) {
     const auto a = m.apply_complex(c.ops);
     ASSERT_TRUE(a.ok());
     EXPECT_EQ(terms(*a), c.complex_terms);
-    EXPECT_EQ(a->map.count(), a->len());
-    for (std::size_t i = 0; i < a->len(); ++i) {
+    EXPECT_EQ(a->map.count(), a->cmpnts.len());
+    for (std::size_t i = 0; i < a->cmpnts.len(); ++i) {
       const MapLookup found = a->map.lookup(cmpnt_hash(a->cmpnts.cmpnt_words(i)));
       EXPECT_TRUE(found.is_single() && found.index == i) << i;
     }

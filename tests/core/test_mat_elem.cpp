@@ -32,44 +32,42 @@ QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
 ComplexVec cv(std::vector<Complex> v) { return ComplexVec(std::move(v)); }
 RealVec rv(std::vector<double> v) { return RealVec(std::move(v)); }
 
-using COps = PauliLincomb<ComplexVec>;
-using ROps = PauliLincomb<RealVec>;
-
 TEST(PresortedOp, BasisElements) {
   const QubitStateList basis = states(1, {0, 1});
-  const PresortedOp<RealVec> z2(ops(1, {{Z}}), rv({2}));
+  const PresortedOp<RealVec> z2({ops(1, {{Z}}), rv({2})});
   EXPECT_EQ(z2.basis_mat_elem(basis, 1, basis, 1), -2.0);
   EXPECT_EQ(z2.basis_mat_elem(basis, 0, basis, 1), 0.0);
 
   const CmpntList xy = ops(1, {{X}, {Y}});
-  const PresortedOp<ComplexVec> c(xy, cv({{1, 0}, {1, 0}}));
+  const PresortedOp<ComplexVec> c({xy, cv({{1, 0}, {1, 0}})});
   EXPECT_EQ(c.basis_mat_elem(basis, 1, basis, 0), (Complex{1, 1}));
   EXPECT_EQ(c.basis_mat_elem(basis, 0, basis, 1), (Complex{1, -1}));
-  const PresortedOp<RealVec> r(xy, rv({1, 1}));
+  const PresortedOp<RealVec> r({xy, rv({1, 1})});
   EXPECT_EQ(r.basis_mat_elem(basis, 1, basis, 0), 1.0);
   EXPECT_EQ(r.basis_mat_elem(basis, 0, basis, 1), 1.0);
 
   // Zero qubits: every string connects the one state to itself.
   const QubitStateList empty = states(0, {0});
-  const PresortedOp<RealVec> none(ops(0, {{}, {}}), rv({1.5, 2}));
+  const PresortedOp<RealVec> none({ops(0, {{}, {}}), rv({1.5, 2})});
   EXPECT_EQ(none.basis_mat_elem(empty, 0, empty, 0), 3.5);
 
-  EXPECT_THROW(PresortedOp<RealVec>(xy, rv({1})), Abort);
-  const PresortedOp<RealVec> wide(ops(65, {{X}}), rv({1}));
+  EXPECT_THROW(PresortedOp<RealVec>({xy, rv({1})}), Abort);
+  const PresortedOp<RealVec> wide({ops(65, {{X}}), rv({1})});
   const QubitStateList w = states(65, {0});
   EXPECT_THROW((void)wide.basis_mat_elem(w, 0, w, 0), Abort);
 }
 
 TEST(PauliLincombOnStates, MatElemCases) {
-  const auto e =
-      COps::mat_elem(ops(1, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{0, 1}}), states(1, {0}), cv({{1, 0}}));
+  const auto e = mat_elem<ComplexVec>({ops(1, {{X}}), cv({{1, 0}})}, {states(1, {1}), cv({{0, 1}})},
+                                      {states(1, {0}), cv({{1, 0}})});
   EXPECT_EQ(*e, (Complex{0, -1}));
   // Different register sizes are refused.
-  EXPECT_FALSE(
-      COps::mat_elem(ops(2, {{X}}), cv({{1, 0}}), states(1, {1}), cv({{1, 0}}), states(1, {0}), cv({{1, 0}}))
-          .ok());
+  EXPECT_FALSE(mat_elem<ComplexVec>({ops(2, {{X}}), cv({{1, 0}})}, {states(1, {1}), cv({{1, 0}})},
+                                    {states(1, {0}), cv({{1, 0}})})
+                   .ok());
   // The real sum starts at +0.0.
-  const auto zero = ROps::mat_elem(ops(1, {{X}}), rv({1}), states(1, {}), rv({}), states(1, {0}), rv({1}));
+  const auto zero =
+      mat_elem<RealVec>({ops(1, {{X}}), rv({1})}, {states(1, {}), rv({})}, {states(1, {0}), rv({1})});
   EXPECT_FALSE(std::signbit(*zero));
 }
 
@@ -78,10 +76,10 @@ TEST(PauliLincombOnStates, ApplyToStateCases) {
   ComplexVec oc;
   CmpntMap om;
   const QubitStateList st = states(1, {0, 1});
-  ASSERT_TRUE(ROps::apply_to_state(ops(1, {{X}}), rv({1}), st, rv({1, 1}), out, oc, om).ok());
+  ASSERT_TRUE(apply_to_state<RealVec>({ops(1, {{X}}), rv({1})}, {st, rv({1, 1})}, {out, oc, om}).ok());
   EXPECT_EQ(out.cmpnt_to_string(0), "[1]");
   EXPECT_EQ(out.cmpnt_to_string(1), "[0]");
-  ASSERT_TRUE(ROps::apply_to_state(ops(1, {{Z}}), rv({1}), st, rv({1, 1}), out, oc, om).ok());
+  ASSERT_TRUE(apply_to_state<RealVec>({ops(1, {{Z}}), rv({1})}, {st, rv({1, 1})}, {out, oc, om}).ok());
   ASSERT_EQ(out.len(), 1u);
   EXPECT_EQ(out.cmpnt_to_string(0), "[0]");
   EXPECT_EQ(oc.get(0), (Complex{2, 0}));
@@ -93,16 +91,18 @@ TEST(PauliLincombOnStates, ApplyToStateCases) {
   ComplexVec sc;
   CmpntMap sm;
   ASSERT_TRUE(
-      ROps::apply_to_state(ops(1, {{X}}), rv({-2}), states(1, {0}), rv({3}), signed_out, sc, sm).ok());
+      apply_to_state<RealVec>({ops(1, {{X}}), rv({-2})}, {states(1, {0}), rv({3})}, {signed_out, sc, sm})
+          .ok());
   EXPECT_EQ(sc.get(0), (Complex{-6, 0}));
   EXPECT_TRUE(std::signbit(sc.get(0).im));
 
   // Registers of different sizes: refused, nothing written.
   QubitStateList narrow = states(1, {});
-  EXPECT_FALSE(ROps::apply_to_state(ops(2, {{X, X}}), rv({1}), states(1, {0}), rv({1}), narrow, oc, om).ok());
   EXPECT_FALSE(
-      ROps::apply_to_state(ops(1, {{X}}), rv({1}), states(1, {0}), rv({1}), out = states(2, {}), oc, om)
-          .ok());
+      apply_to_state<RealVec>({ops(2, {{X, X}}), rv({1})}, {states(1, {0}), rv({1})}, {narrow, oc, om}).ok());
+  EXPECT_FALSE(apply_to_state<RealVec>({ops(1, {{X}}), rv({1})}, {states(1, {0}), rv({1})},
+                                       {out = states(2, {}), oc, om})
+                   .ok());
 
   // Beyond 64 qubits the whole row is acted on.
   QubitStateList wide_out = states(70, {});
@@ -111,32 +111,36 @@ TEST(PauliLincombOnStates, ApplyToStateCases) {
   CmpntList op(Qubits(Qubits::Count{70}));
   op.resize(1);
   op.set_pauli(0, 66, Y);
-  ASSERT_TRUE(COps::apply_to_state(op, cv({{2, 0}}), states(70, {0}), cv({{1, 0}}), wide_out, wc, wm).ok());
+  ASSERT_TRUE(
+      apply_to_state<ComplexVec>({op, cv({{2, 0}})}, {states(70, {0}), cv({{1, 0}})}, {wide_out, wc, wm})
+          .ok());
   EXPECT_EQ(wide_out.row(0)[1], std::uint64_t{1} << 2);
   EXPECT_EQ(wc.get(0), (Complex{0, 2}));
 }
 
 TEST(PauliLincombOnStates, Projections) {
   const QubitStateList basis = states(1, {0, 1});
-  const auto m = COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), basis);
+  const auto m = project_into_ortho_subspace<ComplexVec>({ops(1, {{X}}), cv({{1, 0}})}, basis);
   EXPECT_EQ(m->data, (std::vector<Complex>{{0, 0}, {1, 0}, {1, 0}, {0, 0}}));
-  const auto n = COps::project_into_ortho_subspace(ops(1, {{X}, {Y}}), cv({{1, 0}, {0, 1}}), basis);
+  const auto n = project_into_ortho_subspace<ComplexVec>({ops(1, {{X}, {Y}}), cv({{1, 0}, {0, 1}})}, basis);
   EXPECT_EQ(n->data, (std::vector<Complex>{{0, 0}, {2, 0}, {0, 0}, {0, 0}}));
-  EXPECT_EQ(COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error(),
-            ProjectionError(NonOrthogonalSubspace{}));
   EXPECT_EQ(
-      COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), states(1, {0, 1, 0})).error().message(),
-      "The subspace is non-orthogonal (it contains repeated basis vectors)");
-  EXPECT_EQ(ROps::project_into_ortho_subspace(ops(2, {{X}}), rv({1}), basis).error(),
+      project_into_ortho_subspace<ComplexVec>({ops(1, {{X}}), cv({{1, 0}})}, states(1, {0, 1, 0})).error(),
+      ProjectionError(NonOrthogonalSubspace{}));
+  EXPECT_EQ(project_into_ortho_subspace<ComplexVec>({ops(1, {{X}}), cv({{1, 0}})}, states(1, {0, 1, 0}))
+                .error()
+                .message(),
+            "The subspace is non-orthogonal (it contains repeated basis vectors)");
+  EXPECT_EQ(project_into_ortho_subspace<RealVec>({ops(2, {{X}}), rv({1})}, basis).error(),
             ProjectionError(DifferentQubits{}));
 
   // Mirroring shows in signed zeros: the mirrored M[0][1] is conj(1+0i) =
   // 1-0i, the computed one 1+0i. A NaN imaginary part (on a diagonal-only
   // string) counts as not zero and turns mirroring off.
-  const auto mirrored = COps::project_into_ortho_subspace(ops(1, {{X}}), cv({{1, 0}}), basis);
+  const auto mirrored = project_into_ortho_subspace<ComplexVec>({ops(1, {{X}}), cv({{1, 0}})}, basis);
   EXPECT_TRUE(std::signbit(mirrored->at(0, 1).im));
   const auto computed =
-      COps::project_into_ortho_subspace(ops(1, {{X}, {Z}}), cv({{1, 0}, {0, std::nan("")}}), basis);
+      project_into_ortho_subspace<ComplexVec>({ops(1, {{X}, {Z}}), cv({{1, 0}, {0, std::nan("")}})}, basis);
   EXPECT_FALSE(std::signbit(computed->at(0, 1).im));
   EXPECT_EQ(computed->at(0, 1), (Complex{1, 0}));
 
@@ -147,8 +151,8 @@ TEST(PauliLincombOnStates, Projections) {
   m0.insert(cmpnt_hash(s0.cmpnt_words(0)), 0);
   m0.insert(cmpnt_hash(s0.cmpnt_words(1)), 1);
   m1.insert(cmpnt_hash(s1.cmpnt_words(0)), 0);
-  const std::vector<QubitStateLincomb<RealVec>> vs{{s0, c0, m0}, {s1, c1, m1}};
-  const auto hs = ROps::project_into_nonortho_subspace(ops(1, {{}}), rv({1}), vs);
+  const std::vector<QubitStateLincomb<const RealVec>> vs{{s0, c0, m0}, {s1, c1, m1}};
+  const auto hs = project_into_nonortho_subspace<RealVec>({ops(1, {{}}), rv({1})}, vs);
   ASSERT_TRUE(hs.ok());
   EXPECT_EQ(hs->second.data, (std::vector<double>{2, 1, 1, 1}));
   EXPECT_EQ(hs->first.data, hs->second.data);
@@ -197,14 +201,14 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
       oracle::C want(0, 0);
       for (std::size_t r = 0; r < dim; ++r)
         for (std::size_t c = 0; c < dim; ++c) want += std::conj(bv[r]) * m.at(r, c) * kv[c];
-      const Complex got = *COps::mat_elem(op, oc, bra, bc, ket, kc);
+      const Complex got = *mat_elem<ComplexVec>({op, oc}, {bra, bc}, {ket, kc});
       EXPECT_EQ(oracle::C(got.re, got.im), want);
 
       // apply_to_state = M ket.
       QubitStateList out = states(n, {});
       ComplexVec out_c;
       CmpntMap out_m;
-      ASSERT_TRUE(COps::apply_to_state(op, oc, ket, kc, out, out_c, out_m).ok());
+      ASSERT_TRUE(apply_to_state<ComplexVec>({op, oc}, {ket, kc}, {out, out_c, out_m}).ok());
       const auto applied = dense_state(n, out, out_c);
       for (std::size_t r = 0; r < dim; ++r) {
         oracle::C w(0, 0);
@@ -217,7 +221,7 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
       for (std::uint64_t w = 0; w < dim; ++w)
         if (rng() % 2) words.push_back(w);
       std::shuffle(words.begin(), words.end(), rng);
-      const auto p = COps::project_into_ortho_subspace(op, oc, states(n, words));
+      const auto p = project_into_ortho_subspace<ComplexVec>({op, oc}, states(n, words));
       ASSERT_TRUE(p.ok());
       for (std::size_t l = 0; l < words.size(); ++l)
         for (std::size_t c = 0; c < words.size(); ++c) {
@@ -243,9 +247,9 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
         for (std::size_t i = 0; i < ws.size(); ++i) vms[v].insert(cmpnt_hash(vs[v].cmpnt_words(i)), i);
         dense_vs.push_back(dense_state(n, vs[v], vcs[v]));
       }
-      std::vector<QubitStateLincomb<ComplexVec>> vecs;
+      std::vector<QubitStateLincomb<const ComplexVec>> vecs;
       for (std::size_t v = 0; v < 3; ++v) vecs.emplace_back(vs[v], vcs[v], vms[v]);
-      const auto hs = COps::project_into_nonortho_subspace(op, oc, vecs);
+      const auto hs = project_into_nonortho_subspace<ComplexVec>({op, oc}, vecs);
       ASSERT_TRUE(hs.ok());
       for (std::size_t l = 0; l < 3; ++l)
         for (std::size_t c = 0; c < 3; ++c) {
@@ -266,7 +270,7 @@ TEST(PauliLincombOnStates, MatchDenseMatrices) {
         for (std::size_t i = 0; i < oc.len(); ++i) orc.push(oc.get(i).re);
         for (std::size_t i = 0; i < bc.len(); ++i) brc.push(bc.get(i).re);
         for (std::size_t i = 0; i < kc.len(); ++i) krc.push(kc.get(i).re);
-        EXPECT_EQ(*ROps::mat_elem(op, orc, bra, brc, ket, krc), want.real());
+        EXPECT_EQ(*mat_elem<RealVec>({op, orc}, {bra, brc}, {ket, krc}), want.real());
       }
     }
   }

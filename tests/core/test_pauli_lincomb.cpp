@@ -50,40 +50,37 @@ struct Out {
   ComplexVec coeffs;
   CmpntMap map;
   explicit Out(std::size_t n) : list(Qubits(Qubits::Count{n})) {}
+  PauliLincomb<ComplexVec> view() { return {list, coeffs, map}; }
 };
 
 TEST(PauliLincombMul, SmallProducts) {
   const CmpntList x0 = list_of(1, {{X}}), y0 = list_of(1, {{Y}});
   const ComplexVec one(std::vector<Complex>{{1, 0}});
   Out out(1);
-  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, x0, one, y0, one).ok());
+  ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {x0, one}, {y0, one}).ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, 1}}});
-  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, y0, one, x0, one).ok());
+  ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {y0, one}, {x0, one}).ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, -1}}});
 
   // (X0 + Y0)(X0 - Y0): the identity cancels, Z0 collects -2i.
   const CmpntList xy = list_of(1, {{X}, {Y}});
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy,
-                                              RealVec(std::vector<double>{1, 1}), xy,
-                                              RealVec(std::vector<double>{1, -1}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {xy, RealVec(std::vector<double>{1, 1})},
+                                {xy, RealVec(std::vector<double>{1, -1})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, -2}}});
   // (X0 + Y0)^2: Z0 comes and goes, the identity collects 2.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, xy,
-                                              RealVec(std::vector<double>{1, 1}), xy,
-                                              RealVec(std::vector<double>{1, 1}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {xy, RealVec(std::vector<double>{1, 1})},
+                                {xy, RealVec(std::vector<double>{1, 1})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {2, 0}}});
   // Real operands give complex products, multiplied part by part.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0,
-                                              RealVec(std::vector<double>{2}), y0,
-                                              RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {x0, RealVec(std::vector<double>{2})},
+                                {y0, RealVec(std::vector<double>{3})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"Z0", {0, 6}}});
   // Part by part, the zero imaginary part of (1 x -2) x 3 keeps its sign.
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, x0,
-                                              RealVec(std::vector<double>{-2}), x0,
-                                              RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {x0, RealVec(std::vector<double>{-2})},
+                                {x0, RealVec(std::vector<double>{3})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {-6, 0}}});
   EXPECT_TRUE(std::signbit(out.coeffs.get(0).im));
@@ -93,44 +90,36 @@ TEST(PauliLincombMul, TermCountsAndRegisters) {
   const CmpntList xy = list_of(2, {{X}, {Y}, {Z, Z}});
   Out out(2);
   // Coefficients shorter than the list limit the terms; longer ones are cut.
-  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(
-                  out.list, out.coeffs, out.map, xy, ComplexVec(std::vector<Complex>{{1, 0}}), xy,
-                  ComplexVec(std::vector<Complex>{{1, 0}, {0, 0}, {1, 0}, {9, 9}}))
+  ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {xy, ComplexVec(std::vector<Complex>{{1, 0}})},
+                                   {xy, ComplexVec(std::vector<Complex>{{1, 0}, {0, 0}, {1, 0}, {9, 9}})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {1, 0}}, {"Y0 Z1", {0, -1}}});
   // An empty operand empties the output.
-  ASSERT_TRUE(
-      PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy, ComplexVec(), xy, ComplexVec())
-          .ok());
+  ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {xy, ComplexVec()}, {xy, ComplexVec()}).ok());
   EXPECT_EQ(out.list.len(), 0u);
   EXPECT_EQ(out.map.count(), 0u);
 
   // Different registers: refused, output untouched.
-  ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy,
-                                                 ComplexVec(std::vector<Complex>{{1, 0}}), xy,
-                                                 ComplexVec(std::vector<Complex>{{1, 0}}))
+  ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {xy, ComplexVec(std::vector<Complex>{{1, 0}})},
+                                   {xy, ComplexVec(std::vector<Complex>{{1, 0}})})
                   .ok());
   const CmpntList range = list_of(Qubits(Qubits::Range{1, 2}), {{X}});
   const ComplexVec one(std::vector<Complex>{{1, 0}});
-  EXPECT_FALSE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, xy, one, range, one).ok());
-  EXPECT_FALSE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, range, one, xy, one).ok());
+  EXPECT_FALSE(mul_into<ComplexVec>(out.view(), {xy, one}, {range, one}).ok());
+  EXPECT_FALSE(mul_into<ComplexVec>(out.view(), {range, one}, {xy, one}).ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {1, 0}}});
-  EXPECT_THROW(
-      (void)PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, out.list, out.coeffs, xy, one),
-      Abort);
+  EXPECT_THROW((void)mul_into<ComplexVec>(out.view(), {out.list, out.coeffs}, {xy, one}), Abort);
 }
 
 TEST(PauliLincombMul, ZeroQubits) {
   const CmpntList one = list_of(0, {{}}), two = list_of(0, {{}, {}});
   Out out(0);
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one,
-                                              RealVec(std::vector<double>{2}), two,
-                                              RealVec(std::vector<double>{3, -3}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {one, RealVec(std::vector<double>{2})},
+                                {two, RealVec(std::vector<double>{3, -3})})
                   .ok());
   EXPECT_EQ(out.list.len(), 0u);
-  ASSERT_TRUE(PauliLincomb<RealVec>::mul_into(out.list, out.coeffs, out.map, one,
-                                              RealVec(std::vector<double>{2}), one,
-                                              RealVec(std::vector<double>{3}))
+  ASSERT_TRUE(mul_into<RealVec>(out.view(), {one, RealVec(std::vector<double>{2})},
+                                {one, RealVec(std::vector<double>{3})})
                   .ok());
   expect_terms(out.list, out.coeffs, out.map, {{"", {6, 0}}});
 }
@@ -179,7 +168,7 @@ TEST(PauliLincombMul, MatchesLetterModelOnOneAndTwoWords) {
       ComplexVec lc, rc;
       const CmpntList lhs = random_list(rng() % 12, lc), rhs = random_list(rng() % 12, rc);
       Out out(n);
-      ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, lhs, lc, rhs, rc).ok());
+      ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {lhs, lc}, {rhs, rc}).ok());
       CmpntList model;
       const ComplexVec mc = model_product(lhs, lc, rhs, rc, model);
       ASSERT_EQ(out.list, model);
@@ -224,7 +213,7 @@ TEST(PauliLincombMul, EqualsProductOfDenseMatrices) {
       ComplexVec lc, rc;
       const CmpntList lhs = random(lc), rhs = random(rc);
       Out out(n);
-      ASSERT_TRUE(PauliLincomb<ComplexVec>::mul_into(out.list, out.coeffs, out.map, lhs, lc, rhs, rc).ok());
+      ASSERT_TRUE(mul_into<ComplexVec>(out.view(), {lhs, lc}, {rhs, rc}).ok());
       const oracle::Dense want = oracle::mat_mul(dense_of_lincomb(lhs, lc), dense_of_lincomb(rhs, rc));
       const oracle::Dense got = dense_of_lincomb(out.list, out.coeffs);
       for (std::size_t k = 0; k < want.a.size(); ++k) EXPECT_EQ(got.a[k], want.a[k]);
@@ -235,23 +224,24 @@ TEST(PauliLincombMul, EqualsProductOfDenseMatrices) {
 TEST(PauliLincomb, CommutesWith) {
   const CmpntList x0 = list_of(2, {{X}}), z0 = list_of(2, {{Z}}), x1 = list_of(2, {{I, X}});
   const RealVec one(std::vector<double>{1});
-  EXPECT_FALSE(*PauliLincomb<RealVec>::commutes_with(x0, one, z0, one, 1.9));
-  EXPECT_TRUE(*PauliLincomb<RealVec>::commutes_with(x0, one, z0, one, 2.0));
-  EXPECT_TRUE(*PauliLincomb<RealVec>::commutes_with(x0, one, x1, one, 0.0));
+  EXPECT_FALSE(*commutes_with<RealVec>({x0, one}, {z0, one}, 1.9));
+  EXPECT_TRUE(*commutes_with<RealVec>({x0, one}, {z0, one}, 2.0));
+  EXPECT_TRUE(*commutes_with<RealVec>({x0, one}, {x1, one}, 0.0));
   const ComplexVec nan(std::vector<Complex>{{std::nan(""), 0}});
   const ComplexVec c1(std::vector<Complex>{{1, 0}});
-  EXPECT_TRUE(*PauliLincomb<ComplexVec>::commutes_with(x0, nan, z0, c1, 0.0));
-  EXPECT_FALSE(PauliLincomb<RealVec>::commutes_with(x0, one, list_of(3, {{X}}), one, 0.0).ok());
+  EXPECT_TRUE(*commutes_with<ComplexVec>({x0, nan}, {z0, c1}, 0.0));
+  EXPECT_FALSE(commutes_with<RealVec>({x0, one}, {list_of(3, {{X}}), one}, 0.0).ok());
 }
 
 TEST(PauliLincomb, AddSparseTerm) {
-  PauliLincomb<ComplexVec> lc(Qubits(Qubits::Count{3}));
-  ASSERT_TRUE(lc.add_sparse_term({{2, Y}, {0, X}}, {1, 0}).ok());
-  ASSERT_TRUE(lc.add_sparse_term({}, {0.5, 0}).ok());
-  ASSERT_TRUE(lc.add_sparse_term({{0, X}, {2, Y}}, {-1, 0}).ok());
-  expect_terms(lc.cmpnts, lc.coeffs, lc.map, {{"", {0.5, 0}}});
-  EXPECT_EQ(lc.add_sparse_term({{1, Z}, {5, X}}, {1, 0}).error(), (OutOfBounds{5, 3, IndexKind::Mode}));
-  EXPECT_EQ(lc.len(), 1u);
+  Out lc(3);
+  ASSERT_TRUE(add_sparse_term(lc.view(), {{2, Y}, {0, X}}, {1, 0}).ok());
+  ASSERT_TRUE(add_sparse_term(lc.view(), {}, {0.5, 0}).ok());
+  ASSERT_TRUE(add_sparse_term(lc.view(), {{0, X}, {2, Y}}, {-1, 0}).ok());
+  expect_terms(lc.list, lc.coeffs, lc.map, {{"", {0.5, 0}}});
+  EXPECT_EQ(add_sparse_term(lc.view(), {{1, Z}, {5, X}}, {1, 0}).error(),
+            (OutOfBounds{5, 3, IndexKind::Mode}));
+  EXPECT_EQ(lc.list.len(), 1u);
 }
 
 TEST(NumberOperator, CountsOnes) {
@@ -264,7 +254,7 @@ TEST(NumberOperator, CountsOnes) {
   for (std::size_t r = 0; r < 16; ++r)
     for (std::size_t c = 0; c < 16; ++c)
       EXPECT_EQ(d.at(r, c), r == c ? oracle::C(std::popcount(r & 0b1101), 0) : oracle::C(0, 0));
-  EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{}).value().len(), 0u);
+  EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{}).value().cmpnts.len(), 0u);
   EXPECT_EQ(number_operator<RealVec>(q, std::vector<std::size_t>{1, 7, 9}).error(),
             (OutOfBounds{7, 4, IndexKind::Mode}));
   EXPECT_EQ(odd_number_operator<RealVec>(Qubits(Qubits::Count{5})).cmpnts.fmt(), ", Z1, Z3");
@@ -290,7 +280,7 @@ TEST(PauliLincombSparse, EqualsDenseSumAndStringMatrix) {
       c.push(static_cast<double>(static_cast<int>(rng() % 5) - 2));
     }
     const CmpntList l = list_of(n, s);
-    const auto m = PauliLincomb<RealVec>::to_sparse(l, c, false);
+    const auto m = to_sparse<RealVec>({l, c}, false);
     ASSERT_TRUE(m.ok());
     oracle::Dense want = oracle::Dense::zeros(std::size_t{1} << n);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -307,7 +297,7 @@ TEST(PauliLincombSparse, EqualsDenseSumAndStringMatrix) {
 
 TEST(PauliLincombSparse, CasesAndLimits) {
   const CmpntList y0 = list_of(1, {{Y}});
-  const auto m = PauliLincomb<RealVec>::to_sparse(y0, RealVec(std::vector<double>{2}), false);
+  const auto m = to_sparse<RealVec>({y0, RealVec(std::vector<double>{2})}, false);
   EXPECT_EQ(m->values, (std::vector<Complex>{{0, -2}, {0, 2}}));
   // Real coefficients multiply each part of the phase: -i x 2 keeps the sign
   // of the zero real part of -i, where a complex product would give +0.
@@ -315,22 +305,20 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   EXPECT_FALSE(std::signbit(m->values[1].re));
   const CmpntList xy = list_of(1, {{X}, {Y}});
   const ComplexVec ones(std::vector<Complex>{{1, 0}, {1, 0}});
-  EXPECT_EQ(PauliLincomb<ComplexVec>::to_sparse(xy, ones, false)->values,
-            (std::vector<Complex>{{1, -1}, {1, 1}}));
+  EXPECT_EQ(to_sparse<ComplexVec>({xy, ones}, false)->values, (std::vector<Complex>{{1, -1}, {1, 1}}));
 
   const CmpntList wide(Qubits(Qubits::Count{64}));
-  EXPECT_EQ(PauliLincomb<RealVec>::to_sparse(wide, RealVec(), false).error(),
-            (OutOfBounds{64, 64, IndexKind::Element}));
+  EXPECT_EQ(to_sparse<RealVec>({wide, RealVec()}, false).error(), (OutOfBounds{64, 64, IndexKind::Element}));
   EXPECT_EQ(cmpnt_to_sparse(list_of(64, {{X}}), 0, false).error(), (OutOfBounds{64, 64, IndexKind::Element}));
   // 63 qubits pass the bound; the matrix itself cannot be held.
-  EXPECT_THROW((void)PauliLincomb<RealVec>::to_sparse(CmpntList(Qubits(Qubits::Count{63})), RealVec(), false),
+  EXPECT_THROW((void)to_sparse<RealVec>({CmpntList(Qubits(Qubits::Count{63})), RealVec()}, false),
                std::bad_alloc);
 
   // A basis list: rows and columns are the positions of the words.
   const CmpntList x0 = list_of(2, {{X}});
   const std::vector<std::uint64_t> basis{1, 0, 3};
-  const auto b = PauliLincomb<ComplexVec>::to_sparse(x0, ComplexVec(std::vector<Complex>{{1, 0}}), &basis,
-                                                     false, 0.0, false);
+  const auto b =
+      to_sparse<ComplexVec>({x0, ComplexVec(std::vector<Complex>{{1, 0}})}, &basis, false, 0.0, false);
   EXPECT_EQ(b->n_row, 3u);
   EXPECT_EQ(b->row_ptrs, (std::vector<std::uint64_t>{0, 1, 2, 2}));
   EXPECT_EQ(b->cols, (std::vector<std::uint64_t>{1, 0}));
@@ -338,8 +326,8 @@ TEST(PauliLincombSparse, CasesAndLimits) {
   // number the distinct words, so the last row stays empty.
   const CmpntList x0_3 = list_of(3, {{X}});
   const std::vector<std::uint64_t> repeated{5, 5, 4};
-  const auto d = PauliLincomb<ComplexVec>::to_sparse(x0_3, ComplexVec(std::vector<Complex>{{1, 0}}),
-                                                     &repeated, false, 0.0, false);
+  const auto d =
+      to_sparse<ComplexVec>({x0_3, ComplexVec(std::vector<Complex>{{1, 0}})}, &repeated, false, 0.0, false);
   EXPECT_EQ(d->n_row, 3u);
   EXPECT_EQ(d->n_col, 3u);
   EXPECT_EQ(d->row_ptrs, (std::vector<std::uint64_t>{0, 1, 3, 3}));
@@ -350,15 +338,15 @@ TEST(PauliLincombSparse, NumberSymmetry) {
   // Z0 + 1e-12 X0 conserves the number within 1e-9 but not within 0.
   const CmpntList l = list_of(2, {{Z}, {X}});
   const RealVec c(std::vector<double>{1, 1e-12});
-  const auto loose = PauliLincomb<RealVec>::to_sparse(l, c, nullptr, true, 1e-9, false);
+  const auto loose = to_sparse<RealVec>({l, c}, nullptr, true, 1e-9, false);
   EXPECT_EQ(loose->cols, (std::vector<std::uint64_t>{0, 1, 2, 3}));
-  const auto strict = PauliLincomb<RealVec>::to_sparse(l, c, nullptr, true, 0.0, false);
+  const auto strict = to_sparse<RealVec>({l, c}, nullptr, true, 0.0, false);
   EXPECT_EQ(strict->nnz(), 8u);
   // X0 X1 + Y0 Y1 hops a particle between the two qubits: its entries all stay.
   const CmpntList hop = list_of(2, {{X, X}, {Y, Y}});
   const ComplexVec hc(std::vector<Complex>{{1, 0}, {1, 0}});
-  const auto sym = PauliLincomb<ComplexVec>::to_sparse(hop, hc, nullptr, true, 0.0, false);
-  const auto plain = PauliLincomb<ComplexVec>::to_sparse(hop, hc, false);
+  const auto sym = to_sparse<ComplexVec>({hop, hc}, nullptr, true, 0.0, false);
+  const auto plain = to_sparse<ComplexVec>({hop, hc}, false);
   EXPECT_EQ(sym->cols, plain->cols);
   EXPECT_EQ(sym->values, plain->values);
   EXPECT_EQ(sym->nnz(), 2u);

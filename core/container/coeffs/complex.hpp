@@ -30,6 +30,11 @@ struct Complex {
 static_assert(sizeof(Complex) == 16 && alignof(Complex) == alignof(double));
 static_assert(std::is_standard_layout_v<Complex> && std::is_trivially_copyable_v<Complex>);
 
+// The complex conjugate; on a real coefficient the identity, so that generic
+// code conjugates either kind.
+inline constexpr Complex conj(Complex z) noexcept { return {z.re, -z.im}; }
+inline constexpr double conj(double x) noexcept { return x; }
+
 // Zero when both parts equal 0.0 (-0.0 counts, NaN does not).
 inline bool is_zero(Complex z) noexcept { return z.re == 0.0 && z.im == 0.0; }
 

@@ -4,9 +4,21 @@
 // where coefficient i belongs to component i. Equal components are summed,
 // and a term whose coefficient comes to exactly zero leaves at once, so
 // cancellations never pile up during long products.
+//
+// Every linear combination of the core is this one view, whatever its list
+// kind (`PauliLincomb`, `QubitStateLincomb`, `NormalLincomb`, ... are aliases
+// of it), and the operations of a kind are functions over views:
+//   Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<const CV> lhs,
+//                                    PauliLincomb<const CV> rhs);
+// Where a combination is made rather than borrowed, `OwnedLincomb` holds the
+// three parts (`OwnedTerms` a list and its coefficients without a map) and
+// lends them out as views.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "core/container/cmpnt_words.hpp"
@@ -23,101 +35,165 @@ namespace tolvane {
 template <class V>
 concept LincombCoeffVec = CoeffVec<V> && AdditiveCoeff<typename V::value_type>;
 
-// The three parts are borrowed for one operation. The map must be in step
-// with the list and the vector as long as the list; a coefficient index past
-// the vector aborts the call.
-template <CmpntArray A, LincombCoeffVec V>
+// `T`, const when `Of` is: the list kind of a view whose coefficient vector
+// type is `Of` (`Lincomb<const_like<CV, CmpntList>, CV>`).
+template <class Of, class T>
+using const_like = std::conditional_t<std::is_const_v<Of>, const T, T>;
+
+// The three parts, borrowed for one operation. `Lincomb<A, V>` changes them;
+// `Lincomb<const A, const V>` only reads them and may come without the map
+// (operands that callers pass as list and coefficients only): what needs the
+// map then aborts the call. A changing view converts to a reading one. The
+// view is shallow, like a span: a const view still changes its parts.
+//
+// The map must be in step with the list and the vector as long as the list;
+// a coefficient index past the vector aborts the call.
+template <class A, class V>
+  requires CmpntArray<std::remove_const_t<A>> && LincombCoeffVec<std::remove_const_t<V>> &&
+           (std::is_const_v<A> == std::is_const_v<V>)
 class Lincomb {
  public:
-  using value_type = typename V::value_type;
+  using list_type = std::remove_const_t<A>;
+  using vec_type = std::remove_const_t<V>;
+  using value_type = typename vec_type::value_type;
+  using Map = const_like<A, CmpntMap>;
+  static constexpr bool read_only = std::is_const_v<A>;
 
-  Lincomb(A& list, V& coeffs, CmpntMap& map) noexcept : list_(list), coeffs_(coeffs), map_(map) {}
+  Lincomb(A& list, V& coeffs, Map& map) noexcept : list_(&list), coeffs_(&coeffs), map_(&map) {}
+  // A reading view without the map.
+  Lincomb(A& list, V& coeffs) noexcept
+    requires read_only
+      : list_(&list), coeffs_(&coeffs), map_(nullptr) {}
+  // A changing view, read only.
+  template <class B, class W>
+    requires read_only && std::is_same_v<B, list_type> && std::is_same_v<W, vec_type>
+  Lincomb(const Lincomb<B, W>& v) noexcept : list_(&v.list()), coeffs_(&v.coeffs()), map_(&v.map()) {}
 
-  A& list() noexcept { return list_; }
-  V& coeffs() noexcept { return coeffs_; }
-  CmpntMap& map() noexcept { return map_; }
+  A& list() const noexcept { return *list_; }
+  V& coeffs() const noexcept { return *coeffs_; }
+  bool has_map() const noexcept { return map_ != nullptr; }
+  Map& map() const {
+    check(map_ != nullptr, "a linear combination given without its map cannot find components");
+    return *map_;
+  }
+
+  // The terms an operation reads: as many as the smaller of the component
+  // count and the coefficient count.
+  std::size_t n_term() const noexcept { return std::min(list_->len(), coeffs_->len()); }
+  // Every component, for the operations that need one coefficient each; a
+  // shorter vector aborts the call.
+  std::size_t n_term_all() const {
+    check(coeffs_->len() >= list_->len(), "coefficient vector shorter than its component list");
+    return list_->len();
+  }
 
   // Adds c to the coefficient of the key's component, appending the
   // component when absent; an exact zero (either sign; never NaN) removes the
   // term by moving the last term into its place.
-  void add_term(const CmpntWords& key, value_type c)
-    requires CmpntArrayMut<A>
+  void add_term(const CmpntWords& key, value_type c) const
+    requires(!read_only) && CmpntArrayMut<A>
   {
     add_term_hashed(key, cmpnt_hash(key), c);
   }
 
   // add_term with `key_hash` the key's hash, formed ahead by the caller.
-  void add_term_hashed(const CmpntWords& key, std::uint64_t key_hash, value_type c)
-    requires CmpntArrayMut<A>
+  void add_term_hashed(const CmpntWords& key, std::uint64_t key_hash, value_type c) const
+    requires(!read_only) && CmpntArrayMut<A>
   {
-    CmpntSet<A> set(list_, map_);
+    CmpntSet<A> set(*list_, *map_);
     const auto r = set.insert_hashed(key, key_hash);
     if (r.is_new) {
       // In step, the new term is the last one of both the list and the vector.
-      if (r.index + 1 == list_.len() && coeffs_.len() == r.index) {
-        coeffs_.push(c);
+      if (r.index + 1 == list_->len() && coeffs_->len() == r.index) {
+        coeffs_->push(c);
       } else {
-        coeffs_.resize(list_.len());
-        coeffs_.set(r.index, c);
+        coeffs_->resize(list_->len());
+        coeffs_->set(r.index, c);
       }
     } else {
-      coeffs_.set(r.index, coeffs_.get(r.index) + c);
+      coeffs_->set(r.index, coeffs_->get(r.index) + c);
     }
     // The hash of the component at r.index is known from the insertion, so
     // the removal needs no second pass over its words.
-    if (is_zero(coeffs_.get(r.index)) && set.remove_hashed(r.index, r.hash)) coeffs_.swap_remove(r.index);
+    if (is_zero(coeffs_->get(r.index)) && set.remove_hashed(r.index, r.hash)) coeffs_->swap_remove(r.index);
   }
 
   // Appends the key with coefficient c when absent; an existing term keeps
   // its coefficient.
-  std::pair<std::size_t, bool> insert_term(const CmpntWords& key, value_type c)
-    requires CmpntArrayMut<A>
+  std::pair<std::size_t, bool> insert_term(const CmpntWords& key, value_type c) const
+    requires(!read_only) && CmpntArrayMut<A>
   {
-    const std::pair<std::size_t, bool> r = CmpntSet<A>(list_, map_).insert(key);
+    const std::pair<std::size_t, bool> r = CmpntSet<A>(*list_, *map_).insert(key);
     if (r.second) {
-      coeffs_.resize(list_.len());
-      coeffs_.set(r.first, c);
+      coeffs_->resize(list_->len());
+      coeffs_->set(r.first, c);
     }
     return r;
   }
 
   // add_term(component i of other, s * coefficient i) for every term the
   // other combination holds at the start, in index order.
-  void add_scaled(const A& other_list, const V& other_coeffs, value_type s)
-    requires CmpntArrayMut<A>
+  void add_scaled(Lincomb<const A, const V> other, value_type s) const
+    requires(!read_only) && CmpntArrayMut<A>
   {
     // Appending to this list could move the words the keys point into.
-    check(&other_list != &list_, "a linear combination cannot add a multiple of itself in place");
-    const std::size_t n = other_list.len();
-    for (std::size_t i = 0; i < n; ++i) add_term(other_list.cmpnt_words(i), s * other_coeffs.get(i));
+    check(&other.list() != list_, "a linear combination cannot add a multiple of itself in place");
+    const std::size_t n = other.list().len();
+    for (std::size_t i = 0; i < n; ++i) add_term(other.list().cmpnt_words(i), s * other.coeffs().get(i));
   }
 
   // Appends a copy of component j of another list and c, without consulting
   // or updating the map: for terms that are distinct by construction.
-  void push_term(const A& other, std::size_t j, value_type c)
-    requires CmpntArrayMut<A>
+  void push_term(const list_type& other, std::size_t j, value_type c) const
+    requires(!read_only) && CmpntArrayMut<A>
   {
     check(j < other.len(), "push_term: component index past the source list");
-    const std::size_t n = list_.len();
-    list_.resize(n + 1);
+    const std::size_t n = list_->len();
+    list_->resize(n + 1);
     // Read the source only now: it may be this very list, which just grew.
-    list_.cmpnt_words_mut(n).copy_from(other.cmpnt_words(j));
-    coeffs_.push(c);
+    list_->cmpnt_words_mut(n).copy_from(other.cmpnt_words(j));
+    coeffs_->push(c);
   }
 
   // The coefficient of the component equal to component j of another list,
   // none when there is no such term.
   template <CmpntArray B>
   std::optional<value_type> lookup_coeff(const B& other, std::size_t j) const {
-    const std::optional<std::size_t> i = CmpntSet<A>(list_, map_).lookup(other.cmpnt_words(j));
+    const std::optional<std::size_t> i = find_cmpnt(*list_, map(), other.cmpnt_words(j));
     if (!i) return std::nullopt;
-    return coeffs_.get(*i);
+    return coeffs_->get(*i);
   }
 
  private:
-  A& list_;
-  V& coeffs_;
-  CmpntMap& map_;
+  A* list_;
+  V* coeffs_;
+  Map* map_;
+};
+
+// The three parts owned together: a result, or a scratch combination. The
+// list given is usually empty (a map made here starts empty).
+template <CmpntArray A, LincombCoeffVec V>
+struct OwnedLincomb {
+  A cmpnts;
+  V coeffs;
+  CmpntMap map;
+
+  explicit OwnedLincomb(A list) : cmpnts(std::move(list)) {}
+
+  Lincomb<A, V> view() noexcept { return {cmpnts, coeffs, map}; }
+  Lincomb<const A, const V> view() const noexcept { return {cmpnts, coeffs, map}; }
+};
+
+// A list and its coefficients owned, without a map: terms side by side that
+// nothing has merged (equal components may repeat).
+template <CmpntArray A, LincombCoeffVec V>
+struct OwnedTerms {
+  A cmpnts;
+  V coeffs;
+
+  explicit OwnedTerms(A list) : cmpnts(std::move(list)) {}
+
+  Lincomb<const A, const V> view() const noexcept { return {cmpnts, coeffs}; }
 };
 
 }  // namespace tolvane

@@ -108,8 +108,10 @@ class CmpntSet {
   }
 
   // insert_with_hash with `key_hash` the key's hash, formed ahead by a caller
-  // that prefetches the map's slots meanwhile.
-  Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
+  // that prefetches the map's slots meanwhile. Forced inline: the add-term
+  // step of every product runs it once per term, and a unit holding several
+  // coefficient kinds would otherwise keep a call.
+  [[gnu::always_inline]] Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
     requires CmpntArrayMut<A>
   {
     if (const std::optional<std::size_t> hit = lookup_hashed(key, key_hash)) return {*hit, false, key_hash};

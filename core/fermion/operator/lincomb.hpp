@@ -1,11 +1,12 @@
 #pragma once
 
 // What the fermionic linear combinations of every list kind share: their
-// coefficient kinds, the borrowed and owned forms of a term list, and the
-// term-wise steps (summing, collecting, adding with a sign) that their
-// algebra is written with. The lists themselves are the generic component
-// lists of the core, and a linear combination with a map is the generic
-// `Lincomb` view over (list, coefficients, map).
+// coefficient kinds and the term-wise steps (summing, collecting, adding with
+// a sign) that their algebra is written with. The lists themselves are the
+// generic component lists of the core, a linear combination is the generic
+// `Lincomb` view over (list, coefficients, map) (operands, read without a
+// map, are `Lincomb<const List, const CV>`), and owned ones are
+// `OwnedLincomb` and, without a map, `OwnedTerms`.
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,6 @@ template <class T>
 T with_sign(T c, bool negative) noexcept {
   return negative ? negated(c) : c;
 }
-inline double conjugated(double x) noexcept { return x; }
-inline Complex conjugated(Complex z) noexcept { return {z.re, -z.im}; }
 template <class T>
 T coeff_one() noexcept {
   if constexpr (std::is_same_v<T, Complex>)
@@ -57,53 +56,13 @@ inline bool is_finite(Complex z) noexcept { return std::isfinite(z.re) && std::i
 inline double times_count(double x, double k) noexcept { return x * k; }
 inline Complex times_count(Complex z, double k) noexcept { return {z.re * k, z.im * k}; }
 
-// A list and its coefficients, borrowed: term i is component i with
-// coefficient i.
-template <CmpntArray List, FermionCoeffVec CV>
-struct TermsView {
-  const List& cmpnts;
-  const CV& coeffs;
-
-  // The terms an operation reads when it takes the shorter of the two.
-  std::size_t len() const noexcept { return std::min(cmpnts.len(), coeffs.len()); }
-  // Every component, for the operations that need one coefficient each; a
-  // shorter vector aborts the call.
-  std::size_t len_all() const {
-    check(coeffs.len() >= cmpnts.len(), "coefficient vector shorter than its component list");
-    return cmpnts.len();
-  }
-};
-
-// A list and its coefficients, owned, without a map.
-template <CmpntArray List, FermionCoeffVec CV>
-struct Terms {
-  List cmpnts;
-  CV coeffs;
-
-  explicit Terms(List list) : cmpnts(std::move(list)) {}
-  TermsView<List, CV> view() const noexcept { return {cmpnts, coeffs}; }
-};
-
-// A list, its coefficients and its map, owned; `view()` is the linear
-// combination that sums equal components and drops exact zeros.
-template <CmpntArray List, FermionCoeffVec CV>
-struct OwnedLincomb {
-  List cmpnts;
-  CV coeffs;
-  CmpntMap map;
-
-  explicit OwnedLincomb(List list) : cmpnts(std::move(list)) {}
-  Lincomb<List, CV> view() noexcept { return {cmpnts, coeffs, map}; }
-  TermsView<List, CV> terms() const noexcept { return {cmpnts, coeffs}; }
-};
-
 // The terms 0..n-1 added one by one on an empty list like the source's:
 // equal components summed, exact zeros removed.
 template <CmpntArrayMut List, FermionCoeffVec CV>
-OwnedLincomb<List, CV> sum_terms(TermsView<List, CV> terms, std::size_t n) {
-  OwnedLincomb<List, CV> out(terms.cmpnts.new_like());
-  Lincomb<List, CV> lc = out.view();
-  for (std::size_t i = 0; i < n; ++i) lc.add_term(terms.cmpnts.cmpnt_words(i), terms.coeffs.get(i));
+OwnedLincomb<List, CV> sum_terms(Lincomb<const List, const CV> terms, std::size_t n) {
+  OwnedLincomb<List, CV> out(terms.list().new_like());
+  const Lincomb<List, CV> lc = out.view();
+  for (std::size_t i = 0; i < n; ++i) lc.add_term(terms.list().cmpnt_words(i), terms.coeffs().get(i));
   return out;
 }
 
@@ -111,14 +70,14 @@ OwnedLincomb<List, CV> sum_terms(TermsView<List, CV> terms, std::size_t n) {
 // place and the coefficient of its last occurrence; nothing is summed and
 // zeros stay. Needs one coefficient per component.
 template <CmpntArrayMut List, FermionCoeffVec CV>
-OwnedLincomb<List, CV> collect(Terms<List, CV> terms) {
-  const std::size_t n = terms.view().len_all();
-  OwnedLincomb<List, CV> out(terms.cmpnts.new_like());
+OwnedLincomb<List, CV> collect(Lincomb<const List, const CV> terms) {
+  const std::size_t n = terms.n_term_all();
+  OwnedLincomb<List, CV> out(terms.list().new_like());
   CmpntSet<List> set(out.cmpnts, out.map);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t index = set.insert(terms.cmpnts.cmpnt_words(i)).first;
+    const std::size_t index = set.insert(terms.list().cmpnt_words(i)).first;
     if (out.coeffs.len() < out.cmpnts.len()) out.coeffs.resize(out.cmpnts.len());
-    out.coeffs.set(index, terms.coeffs.get(i));
+    out.coeffs.set(index, terms.coeffs().get(i));
   }
   return out;
 }
@@ -126,9 +85,11 @@ OwnedLincomb<List, CV> collect(Terms<List, CV> terms) {
 // Adds every term of another list into the linear combination, in order,
 // each coefficient negated when `negative` is set.
 template <CmpntArrayMut List, FermionCoeffVec CV>
-void add_signed(Lincomb<List, CV> out, const List& list, const CV& coeffs, bool negative) {
+void add_signed(Lincomb<List, CV> out, Lincomb<const List, const CV> terms, bool negative) {
+  const List& list = terms.list();
+  const CV& coeffs = terms.coeffs();
   check(&list != &out.list(), "a linear combination cannot add its own terms in place");
-  const std::size_t n = std::min(list.len(), coeffs.len());
+  const std::size_t n = terms.n_term();
   // Each term is hashed kAhead terms before it is added, and its home slot in
   // the map is prefetched meanwhile; the terms are still added in order.
   constexpr std::size_t kAhead = 16;

@@ -229,8 +229,11 @@ inline std::uint8_t CmpntList::cmpnt_phase_of_mul(std::size_t i, const CmpntList
   return pauli_product_phase_rows(xrow(i), zrow(i), rhs.xrow(j), rhs.zrow(j), n);
 }
 
-inline std::uint8_t CmpntList::cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs, std::size_t i,
-                                                   const CmpntList& rhs, std::size_t j) {
+// Forced inline: the general-width product calls it once per pair, and a
+// unit holding both coefficient kinds' products would otherwise keep a call.
+[[gnu::always_inline]] inline std::uint8_t CmpntList::cmpnt_mul_unchecked(std::size_t t, const CmpntList& lhs,
+                                                                          std::size_t i, const CmpntList& rhs,
+                                                                          std::size_t j) {
   const std::size_t n = std::min({n_word(), lhs.n_word(), rhs.n_word()});
   // Row views check every index, also on a 0-qubit register.
   std::uint64_t* tx = xrow_mut(t);

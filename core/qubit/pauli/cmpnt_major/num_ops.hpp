@@ -1,7 +1,8 @@
 #pragma once
 
 // Number operators: |S|/2 minus half of Z_j for every position j of S, which
-// counts the qubits of S that are 1.
+// counts the qubits of S that are 1. They are new combinations, so they come
+// as owned parts (`.view()` lends them).
 
 #include <algorithm>
 #include <cstddef>
@@ -17,12 +18,12 @@ namespace tolvane::qubit {
 // register gives OutOfBounds(position, n, Mode). An empty set gives
 // an empty combination (the identity term 0 leaves at once).
 template <PauliCoeffVec CV, class Positions>
-Result<PauliLincomb<CV>, OutOfBounds> number_operator(Qubits qubits, const Positions& positions) {
+Result<OwnedLincomb<CmpntList, CV>, OutOfBounds> number_operator(Qubits qubits, const Positions& positions) {
   std::vector<std::size_t> sorted(std::begin(positions), std::end(positions));
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   using V = typename CV::value_type;
-  PauliLincomb<CV> out(std::move(qubits));
+  OwnedLincomb<CmpntList, CV> out(CmpntList(std::move(qubits)));
   const double count_half = static_cast<double>(sorted.size()) * 0.5;
   V identity_coeff{}, z_coeff{};
   if constexpr (std::is_same_v<V, Complex>) {
@@ -32,14 +33,14 @@ Result<PauliLincomb<CV>, OutOfBounds> number_operator(Qubits qubits, const Posit
     identity_coeff = count_half;
     z_coeff = -0.5;
   }
-  TOLVANE_TRY(out.add_sparse_term(PauliDict{}, identity_coeff));
+  TOLVANE_TRY(add_sparse_term<CV>(out.view(), PauliDict{}, identity_coeff));
   for (const std::size_t j : sorted)
-    TOLVANE_TRY(out.add_sparse_term(PauliDict{{j, PauliMatrix::Z}}, z_coeff));
+    TOLVANE_TRY(add_sparse_term<CV>(out.view(), PauliDict{{j, PauliMatrix::Z}}, z_coeff));
   return out;
 }
 
 template <PauliCoeffVec CV>
-PauliLincomb<CV> total_number_operator(const Qubits& qubits) {
+OwnedLincomb<CmpntList, CV> total_number_operator(const Qubits& qubits) {
   std::vector<std::size_t> all(qubits.len());
   for (std::size_t j = 0; j < all.size(); ++j) all[j] = j;
   auto r = number_operator<CV>(qubits, all);
@@ -48,7 +49,7 @@ PauliLincomb<CV> total_number_operator(const Qubits& qubits) {
 }
 
 template <PauliCoeffVec CV>
-PauliLincomb<CV> odd_number_operator(const Qubits& qubits) {
+OwnedLincomb<CmpntList, CV> odd_number_operator(const Qubits& qubits) {
   std::vector<std::size_t> odd;
   for (std::size_t j = 1; j < qubits.len(); j += 2) odd.push_back(j);
   auto r = number_operator<CV>(qubits, odd);

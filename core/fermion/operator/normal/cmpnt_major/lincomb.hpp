@@ -25,16 +25,15 @@
 
 namespace tolvane::fermion {
 
-// The borrowed linear combination (list, coefficients, map).
-template <FermionCoeffVec CV>
-using NormalLincomb = Lincomb<NormalCmpntList, CV>;
-// Borrowed and owned term lists, and the owned combination with its map.
-template <FermionCoeffVec CV>
-using NormalTermsView = TermsView<NormalCmpntList, CV>;
-template <FermionCoeffVec CV>
-using NormalTerms = Terms<NormalCmpntList, CV>;
+// The borrowed linear combination (list, coefficients, map); operands are
+// read as `NormalLincomb<const CV>` (list and coefficients; the map is not
+// needed). Owned: with a map, and without one (terms side by side).
+template <class CV>
+using NormalLincomb = Lincomb<const_like<CV, NormalCmpntList>, CV>;
 template <FermionCoeffVec CV>
 using OwnedNormalLincomb = OwnedLincomb<NormalCmpntList, CV>;
+template <FermionCoeffVec CV>
+using NormalTerms = OwnedTerms<NormalCmpntList, CV>;
 
 // out = lhs rhs. The three registers must be equal (out with rhs, then lhs
 // with out), else DifferentSpaces and out is untouched. out is cleared, then
@@ -43,15 +42,16 @@ using OwnedNormalLincomb = OwnedLincomb<NormalCmpntList, CV>;
 // added with c_l c_r, negated when its sign is -1. out must not share its
 // list with an operand.
 template <FermionCoeffVec CV>
-Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalTermsView<CV> lhs, NormalTermsView<CV> rhs) {
-  TOLVANE_TRY(same_modes3(out.list(), lhs.cmpnts, rhs.cmpnts));
-  check(&out.list() != &lhs.cmpnts && &out.list() != &rhs.cmpnts,
+Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> lhs,
+                                 NormalLincomb<const CV> rhs) {
+  TOLVANE_TRY(same_modes3(out.list(), lhs.list(), rhs.list()));
+  check(&out.list() != &lhs.list() && &out.list() != &rhs.list(),
         "the product cannot be written into one of its operands");
   out.list().resize(0);
   out.coeffs().resize(0);
   out.map().clear();
   using T = typename CV::value_type;
-  const std::size_t n_lhs = lhs.len(), n_rhs = rhs.len();
+  const std::size_t n_lhs = lhs.n_term(), n_rhs = rhs.n_term();
   if (n_lhs == 0 || n_rhs == 0) return {};
   NormalProductExpander expander;
   const auto add = [&](T c) {
@@ -59,15 +59,15 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalTermsView<CV> lhs,
       out.add_term(CmpntWords(cre, ann), with_sign(c, negative));
     });
   };
-  if (lhs.cmpnts.n_word() == 1) {
+  if (lhs.list().n_word() == 1) {
     // Registers of 1 to 64 modes: the right operand's words and coefficients
     // are read once into flat arrays, and each pair is planned in registers.
     std::vector<std::uint64_t> rc(n_rhs), ra(n_rhs);
     std::vector<T> rv(n_rhs);
     for (std::size_t j = 0; j < n_rhs; ++j) {
-      rc[j] = rhs.cmpnts.cre_row(j)[0];
-      ra[j] = rhs.cmpnts.ann_row(j)[0];
-      rv[j] = rhs.coeffs.get(j);
+      rc[j] = rhs.list().cre_row(j)[0];
+      ra[j] = rhs.list().ann_row(j)[0];
+      rv[j] = rhs.coeffs().get(j);
     }
     // The map look-ups are mostly cache misses, so each component is hashed
     // kAhead components before it is added and its home slot is prefetched
@@ -86,8 +86,8 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalTermsView<CV> lhs,
       --pending;
     };
     for (std::size_t i = 0; i < n_lhs; ++i) {
-      const std::uint64_t lc = lhs.cmpnts.cre_row(i)[0], la = lhs.cmpnts.ann_row(i)[0];
-      const T l = lhs.coeffs.get(i);
+      const std::uint64_t lc = lhs.list().cre_row(i)[0], la = lhs.list().ann_row(i)[0];
+      const T l = lhs.coeffs().get(i);
       for (std::size_t j = 0; j < n_rhs; ++j) {
         if (expander.plan_word(lc, la, rc[j], ra[j]) == 0) continue;
         const T c = l * rv[j];
@@ -103,17 +103,18 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalTermsView<CV> lhs,
     return {};
   }
   for (std::size_t i = 0; i < n_lhs; ++i) {
-    const T l = lhs.coeffs.get(i);
+    const T l = lhs.coeffs().get(i);
     for (std::size_t j = 0; j < n_rhs; ++j)
-      if (expander.plan(lhs.cmpnts, i, rhs.cmpnts, j) != 0) add(l * rhs.coeffs.get(j));
+      if (expander.plan(lhs.list(), i, rhs.list(), j) != 0) add(l * rhs.coeffs().get(j));
   }
   return {};
 }
 
 // lhs rhs as a new combination on lhs's register.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul(NormalTermsView<CV> lhs, NormalTermsView<CV> rhs) {
-  OwnedNormalLincomb<CV> out(lhs.cmpnts.new_like());
+Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul(NormalLincomb<const CV> lhs,
+                                                    NormalLincomb<const CV> rhs) {
+  OwnedNormalLincomb<CV> out(lhs.list().new_like());
   TOLVANE_TRY(mul_into(out.view(), lhs, rhs));
   return out;
 }
@@ -123,11 +124,11 @@ namespace normal_lincomb_detail {
 // a b, then every term of b a added with its coefficient negated (the
 // commutator) or as it is (the anticommutator).
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul_both_ways(NormalTermsView<CV> a, NormalTermsView<CV> b,
-                                                              bool negative) {
+Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul_both_ways(NormalLincomb<const CV> a,
+                                                              NormalLincomb<const CV> b, bool negative) {
   TOLVANE_TRY_ASSIGN(OwnedNormalLincomb<CV> out, mul(a, b));
   TOLVANE_TRY_ASSIGN(const OwnedNormalLincomb<CV> ba, mul(b, a));
-  add_signed(out.view(), ba.cmpnts, ba.coeffs, negative);
+  add_signed(out.view(), ba.view(), negative);
   return out;
 }
 
@@ -135,13 +136,15 @@ Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul_both_ways(NormalTermsView<CV
 
 // a b - b a.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> commutator(NormalTermsView<CV> a, NormalTermsView<CV> b) {
+Result<OwnedNormalLincomb<CV>, DifferentSpaces> commutator(NormalLincomb<const CV> a,
+                                                           NormalLincomb<const CV> b) {
   return normal_lincomb_detail::mul_both_ways(a, b, true);
 }
 
 // a b + b a.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> anticommutator(NormalTermsView<CV> a, NormalTermsView<CV> b) {
+Result<OwnedNormalLincomb<CV>, DifferentSpaces> anticommutator(NormalLincomb<const CV> a,
+                                                               NormalLincomb<const CV> b) {
   return normal_lincomb_detail::mul_both_ways(a, b, false);
 }
 
@@ -149,13 +152,12 @@ Result<OwnedNormalLincomb<CV>, DifferentSpaces> anticommutator(NormalTermsView<C
 // (c a+_C a_A)^dagger = +-conj(c) a+_A a_C with the sign of reversing both
 // runs. Needs one coefficient per component.
 template <FermionCoeffVec CV>
-NormalTerms<CV> adjoint(NormalTermsView<CV> terms) {
-  const std::size_t n = terms.len_all();
-  NormalTerms<CV> out(terms.cmpnts.clone());
+NormalTerms<CV> adjoint(NormalLincomb<const CV> terms) {
+  const std::size_t n = terms.n_term_all();
+  NormalTerms<CV> out(terms.list().clone());
   const BitVec signs = out.cmpnts.dagger_get_signs();
   out.coeffs.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    out.coeffs.set(i, with_sign(conjugated(terms.coeffs.get(i)), signs.get(i)));
+  for (std::size_t i = 0; i < n; ++i) out.coeffs.set(i, with_sign(conj(terms.coeffs().get(i)), signs.get(i)));
   return out;
 }
 
@@ -164,11 +166,11 @@ NormalTerms<CV> adjoint(NormalTermsView<CV> terms) {
 // the operator is judged as the sum it stands for. Needs one coefficient per
 // component.
 template <FermionCoeffVec CV>
-bool is_hermitian(NormalTermsView<CV> terms, double atol) {
-  const std::size_t n = terms.len_all();
+bool is_hermitian(NormalLincomb<const CV> terms, double atol) {
+  const std::size_t n = terms.n_term_all();
   const NormalTerms<CV> dagger = adjoint(terms);
   OwnedNormalLincomb<CV> diff = sum_terms(terms, n);
-  add_signed(diff.view(), dagger.cmpnts, dagger.coeffs, true);
+  add_signed(diff.view(), dagger.view(), true);
   for (std::size_t i = 0; i < diff.coeffs.len(); ++i)
     if (!modulus_within(diff.coeffs.get(i), atol)) return false;
   return true;
@@ -182,8 +184,8 @@ bool is_hermitian(NormalTermsView<CV> terms, double atol) {
 // this way it needs no number operator (a register of 2^40 modes has too
 // many terms to hold one) and takes on no rounding from the products.
 template <FermionCoeffVec CV>
-bool conserves_particle_number(NormalTermsView<CV> terms, double atol) {
-  const std::size_t n = terms.len();
+bool conserves_particle_number(NormalLincomb<const CV> terms, double atol) {
+  const std::size_t n = terms.n_term();
   if (n == 0) return true;
   const OwnedNormalLincomb<CV> summed = sum_terms(terms, n);
   for (std::size_t i = 0; i < summed.cmpnts.len(); ++i) {
@@ -224,13 +226,13 @@ Result<OwnedNormalLincomb<CV>, OutOfBounds> number_operator(const Modes& modes, 
 // coefficients are not read (a zero term counts), but there must be one
 // per component.
 template <FermionCoeffVec CV>
-std::vector<std::uint64_t> active_modes(NormalTermsView<CV> terms) {
-  const std::size_t n = terms.len_all();
+std::vector<std::uint64_t> active_modes(NormalLincomb<const CV> terms) {
+  const std::size_t n = terms.n_term_all();
   std::vector<std::uint64_t> out;
   if (n == 0) return out;  // the register may be far wider than any row held
-  std::vector<std::uint64_t> seen(terms.cmpnts.n_word(), 0);
+  std::vector<std::uint64_t> seen(terms.list().n_word(), 0);
   for (std::size_t i = 0; i < n; ++i) {
-    const WordSpan cre = terms.cmpnts.cre_row(i), ann = terms.cmpnts.ann_row(i);
+    const WordSpan cre = terms.list().cre_row(i), ann = terms.list().ann_row(i);
     for (std::size_t w = 0; w < seen.size(); ++w) seen[w] |= cre[w] | ann[w];
   }
   for (std::size_t w = 0; w < seen.size(); ++w)
@@ -242,11 +244,11 @@ std::vector<std::uint64_t> active_modes(NormalTermsView<CV> terms) {
 // The largest n-body count over the components, 0 for none; with at least
 // one component there must be one coefficient per component.
 template <FermionCoeffVec CV>
-std::uint64_t max_n_body(NormalTermsView<CV> terms) {
-  if (terms.cmpnts.len() == 0) return 0;
-  const std::size_t n = terms.len_all();
+std::uint64_t max_n_body(NormalLincomb<const CV> terms) {
+  if (terms.list().len() == 0) return 0;
+  const std::size_t n = terms.n_term_all();
   std::uint64_t best = 0;
-  for (std::size_t i = 0; i < n; ++i) best = std::max(best, terms.cmpnts.cmpnt_count_n_body(i));
+  for (std::size_t i = 0; i < n; ++i) best = std::max(best, terms.list().cmpnt_count_n_body(i));
   return best;
 }
 

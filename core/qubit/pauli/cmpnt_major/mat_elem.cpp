@@ -1,0 +1,186 @@
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
+
+#include <algorithm>
+
+#include "core/qubit/pauli/cmpnt_major/encoding.hpp"
+#include "core/qubit/pauli/cmpnt_major/sort.hpp"
+#include "core/qubit/pauli/cmpnt_major/terms.hpp"
+#include "core/utils/abort.hpp"
+
+namespace tolvane::qubit {
+
+namespace {
+
+// Operator and states must have registers of one size; a wider operator
+// would write past a state's row.
+Status<DifferentQubits> same_size(std::size_t a, std::size_t b) {
+  if (a != b) return err(DifferentQubits{});
+  return {};
+}
+
+template <PauliCoeffVec CV>
+typename CV::value_type vector_elem(const PresortedOp<CV>& pre, QubitStateLincomb<const CV> bra,
+                                    QubitStateLincomb<const CV> ket) {
+  using V = typename CV::value_type;
+  const std::size_t n_bra = bra.n_term();
+  const std::size_t n_ket = ket.n_term();
+  V sum{};
+  for (std::size_t i = 0; i < n_bra; ++i) {
+    const V b = bra.coeffs().get(i);
+    for (std::size_t j = 0; j < n_ket; ++j) {
+      const V elem = pre.basis_mat_elem(bra.list(), i, ket.list(), j);
+      if constexpr (std::is_same_v<V, Complex>) {
+        sum = sum + (conj(b) * ket.coeffs().get(j)) * elem;
+      } else {
+        sum = sum + elem * (b * ket.coeffs().get(j));
+      }
+    }
+  }
+  return sum;
+}
+
+// Whether the projections may mirror: every coefficient's imaginary part is
+// exactly zero (a NaN is not), as for a Hermitian operator.
+template <PauliCoeffVec CV>
+bool mirrors(PauliLincomb<const CV> op) {
+  if constexpr (std::is_same_v<typename CV::value_type, Complex>) {
+    const std::size_t n = op.n_term();
+    for (std::size_t i = 0; i < n; ++i)
+      if (!(op.coeffs().get(i).im == 0.0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <PauliCoeffVec CV>
+PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_qubit()) {
+  check(op.coeffs().len() >= op.list().len(), "operator coefficient vector shorter than its list of strings");
+  CmpntList sorted = op.list().clone();
+  CV sorted_coeffs = op.coeffs();
+  lexicographic_sort(sorted, sorted_coeffs, true);
+  const std::size_t n = sorted.len();
+  x_.resize(n);
+  z_.resize(n);
+  c_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x_[i] = first_word(sorted.x_part().row(i));
+    z_[i] = first_word(sorted.z_part().row(i));
+    c_[i] = sorted_coeffs.get(i);
+    if (i == 0 || x_[i] != x_[i - 1]) {
+      check(i == 0 || x_[i] > x_[i - 1], "sorted operator strings out of order");
+      x_index_.insert_new(x_[i], i);
+    }
+  }
+}
+
+template <PauliCoeffVec CV>
+typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_mat_elem(const QubitStateList& bra, std::size_t b,
+                                                                     const QubitStateList& ket,
+                                                                     std::size_t k) const {
+  check(n_qubit_ <= 64, "matrix elements need an operator of at most 64 qubits");
+  const std::uint64_t ket_word = first_word(ket.row(k));
+  const std::uint64_t x = first_word(bra.row(b)) ^ ket_word;
+  value_type sum{};
+  const std::size_t* start = x_index_.find(x);
+  if (!start) return sum;
+  for (std::size_t i = *start; i < x_.size() && x_[i] == x; ++i) {
+    const std::uint8_t e = pauli_mat_elem_phase_word(x_[i], z_[i], ket_word);
+    if constexpr (std::is_same_v<value_type, Complex>) {
+      sum = sum + c_[i] * phase_complex(e);
+    } else {
+      if (e == 0) sum = sum + c_[i];
+      if (e == 2) sum = sum + -c_[i];
+    }
+  }
+  return sum;
+}
+
+template <PauliCoeffVec CV>
+Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV> op,
+                                                          QubitStateLincomb<const CV> bra,
+                                                          QubitStateLincomb<const CV> ket) {
+  TOLVANE_TRY(same_size(op.list().n_qubit(), bra.list().n_qubit()));
+  TOLVANE_TRY(same_size(op.list().n_qubit(), ket.list().n_qubit()));
+  const PresortedOp<CV> pre(op);
+  return vector_elem<CV>(pre, bra, ket);
+}
+
+template <PauliCoeffVec CV>
+Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLincomb<const CV> state,
+                                       QubitStateLincomb<ComplexVec> out) {
+  const QubitStateList& in = state.list();
+  TOLVANE_TRY(same_size(op.list().n_qubit(), in.n_qubit()));
+  TOLVANE_TRY(same_size(op.list().n_qubit(), out.list().n_qubit()));
+  check(&out.list() != &in, "a state cannot be acted on into itself");
+  QubitStateList scratch = QubitStateList::zero_state(in.qubits());
+  const std::size_t n_op = op.n_term();
+  const std::size_t n_state = state.n_term();
+  for (std::size_t p = 0; p < n_op; ++p) {
+    const typename CV::value_type c = op.coeffs().get(p);
+    for (std::size_t s = 0; s < n_state; ++s) {
+      const std::uint8_t e = QubitStateList::apply_pauli_into(scratch, 0, op.list(), p, in, s);
+      out.add_term(scratch.cmpnt_words(0), phase_times(e, c, state.coeffs().get(s)));
+    }
+  }
+  return {};
+}
+
+template <PauliCoeffVec CV>
+Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_subspace(
+    PauliLincomb<const CV> op, QubitStateList states) {
+  using V = typename CV::value_type;
+  TOLVANE_TRY(same_size(op.list().n_qubit(), states.n_qubit()));
+  if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
+  const std::size_t n = states.len();
+  Array2D<V> m = Array2D<V>::zeros(n, n);
+  const PresortedOp<CV> pre(op);
+  const bool mirror = mirrors<CV>(op);
+  for (std::size_t l = 0; l < n; ++l)
+    for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
+      m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
+      if (mirror && c != l) m.at(c, l) = conj(m.at(l, c));
+    }
+  return m;
+}
+
+template <PauliCoeffVec CV>
+Result<std::pair<Array2D<typename CV::value_type>, Array2D<typename CV::value_type>>, DifferentQubits>
+project_into_nonortho_subspace(PauliLincomb<const CV> op,
+                               std::span<const QubitStateLincomb<const CV>> vectors) {
+  using V = typename CV::value_type;
+  for (const QubitStateLincomb<const CV>& v : vectors)
+    TOLVANE_TRY(same_size(op.list().n_qubit(), v.list().n_qubit()));
+  const std::size_t b = vectors.size();
+  Array2D<V> h = Array2D<V>::zeros(b, b);
+  Array2D<V> s = Array2D<V>::zeros(b, b);
+  const PresortedOp<CV> pre(op);
+  const bool mirror = mirrors<CV>(op);
+  for (std::size_t l = 0; l < b; ++l)
+    for (std::size_t c = 0; c < b && (!mirror || c <= l); ++c) {
+      h.at(l, c) = vector_elem<CV>(pre, vectors[l], vectors[c]);
+      s.at(l, c) = vdot(vectors[l], vectors[c]);
+      if (c != l) {
+        s.at(c, l) = conj(s.at(l, c));
+        if (mirror) h.at(c, l) = conj(h.at(l, c));
+      }
+    }
+  return std::pair{std::move(h), std::move(s)};
+}
+
+#define TOLVANE_PAULI_MAT_ELEM(CV)                                                                         \
+  template class PresortedOp<CV>;                                                                          \
+  template Result<CV::value_type, DifferentQubits> mat_elem<CV>(                                           \
+      PauliLincomb<const CV>, QubitStateLincomb<const CV>, QubitStateLincomb<const CV>);                   \
+  template Status<DifferentQubits> apply_to_state<CV>(PauliLincomb<const CV>, QubitStateLincomb<const CV>, \
+                                                      QubitStateLincomb<ComplexVec>);                      \
+  template Result<Array2D<CV::value_type>, ProjectionError> project_into_ortho_subspace<CV>(               \
+      PauliLincomb<const CV>, QubitStateList);                                                             \
+  template Result<std::pair<Array2D<CV::value_type>, Array2D<CV::value_type>>, DifferentQubits>            \
+      project_into_nonortho_subspace<CV>(PauliLincomb<const CV>,                                           \
+                                         std::span<const QubitStateLincomb<const CV>>);
+TOLVANE_PAULI_MAT_ELEM(RealVec)
+TOLVANE_PAULI_MAT_ELEM(ComplexVec)
+#undef TOLVANE_PAULI_MAT_ELEM
+
+}  // namespace tolvane::qubit
