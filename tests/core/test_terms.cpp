@@ -57,11 +57,15 @@ struct QubitStateKind {
   }
 };
 
-Modes modes_of(bool other_space) { return other_space ? fermion::Modes::spin_major_pairs(2).value() : Modes::count(4); }
+Modes modes_of(bool other_space) {
+  return other_space ? fermion::Modes::spin_major_pairs(2).value() : Modes::count(4);
+}
 
 struct FermionStateKind {
   using K = RowTermKind<fermion::FermionStateList, &fermion::FermionStateList::modes>;
-  static fermion::FermionStateList empty(bool other_space) { return fermion::FermionStateList(modes_of(other_space)); }
+  static fermion::FermionStateList empty(bool other_space) {
+    return fermion::FermionStateList(modes_of(other_space));
+  }
   static void push(fermion::FermionStateList& l, unsigned code) {
     l.resize(l.len() + 1);
     for (std::size_t b = 0; b < 3; ++b) ASSERT_TRUE(l.bits().set_bit(l.len() - 1, b, (code >> b) & 1).ok());
@@ -70,7 +74,9 @@ struct FermionStateKind {
 
 struct NormalKind {
   using K = RowTermKind<fermion::NormalCmpntList, &fermion::NormalCmpntList::modes>;
-  static fermion::NormalCmpntList empty(bool other_space) { return fermion::NormalCmpntList(modes_of(other_space)); }
+  static fermion::NormalCmpntList empty(bool other_space) {
+    return fermion::NormalCmpntList(modes_of(other_space));
+  }
   static void push(fermion::NormalCmpntList& l, unsigned code) {
     l.resize(l.len() + 1);
     ASSERT_TRUE(l.set_bit(true, l.len() - 1, 0, code & 1).ok());
@@ -140,11 +146,11 @@ TYPED_TEST(TermFunctions, CopyKeepsEveryTermInOrderAndIndexesRepeats) {
   const RealVec coeffs(std::vector<double>{1.0, 2.0, 3.0});
   auto r = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::Copy);
   ASSERT_TRUE(r.ok());
-  TestFixture::expect_codes(r->list, {1, 2, 1});
+  TestFixture::expect_codes(r->cmpnts, {1, 2, 1});
   EXPECT_EQ(r->coeffs.values(), (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ(r->map.count(), 3u);
-  EXPECT_EQ(find_cmpnt(r->list, r->map, list.cmpnt_words(0)), 0u);
-  EXPECT_EQ(K::same_space(r->list, list), true);
+  EXPECT_EQ(find_cmpnt(r->cmpnts, r->map, list.cmpnt_words(0)), 0u);
+  EXPECT_EQ(K::same_space(r->cmpnts, list), true);
 }
 
 TYPED_TEST(TermFunctions, CopySkippingZerosDropsBothSignsOfZeroAndKeepsNaN) {
@@ -153,16 +159,16 @@ TYPED_TEST(TermFunctions, CopySkippingZerosDropsBothSignsOfZeroAndKeepsNaN) {
   const RealVec coeffs(std::vector<double>{1.0, 0.0, -0.0, kNaN});
   auto kept = copy_or_collect_terms<K>(list, coeffs, true, CollectMode::Copy);
   ASSERT_TRUE(kept.ok());
-  TestFixture::expect_codes(kept->list, {1, 4});
+  TestFixture::expect_codes(kept->cmpnts, {1, 4});
   ASSERT_EQ(kept->coeffs.len(), 2u);
   EXPECT_EQ(kept->coeffs.get(0), 1.0);
   EXPECT_TRUE(std::isnan(kept->coeffs.get(1)));
-  TestFixture::expect_in_step(kept->list, kept->map);
+  TestFixture::expect_in_step(kept->cmpnts, kept->map);
 
   const ComplexVec z(std::vector<Complex>{{0.0, 0.0}, {-0.0, 0.0}, {0.0, 1e-300}, {kNaN, 0.0}});
   auto kz = copy_or_collect_terms<K>(list, z, true, CollectMode::Copy);
   ASSERT_TRUE(kz.ok());
-  TestFixture::expect_codes(kz->list, {3, 4});
+  TestFixture::expect_codes(kz->cmpnts, {3, 4});
   EXPECT_EQ(kz->coeffs.get(0).im, 1e-300);
 }
 
@@ -172,18 +178,19 @@ TYPED_TEST(TermFunctions, CollectSumsOrKeepsTheLastAtTheFirstPlace) {
   const RealVec coeffs(std::vector<double>{1.0, 2.0, 3.0});
   auto sum = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::Sum);
   ASSERT_TRUE(sum.ok());
-  TestFixture::expect_codes(sum->list, {1, 2});
+  TestFixture::expect_codes(sum->cmpnts, {1, 2});
   EXPECT_EQ(sum->coeffs.values(), (std::vector<double>{4.0, 2.0}));
-  TestFixture::expect_in_step(sum->list, sum->map);
+  TestFixture::expect_in_step(sum->cmpnts, sum->map);
   auto last = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::KeepLast);
   ASSERT_TRUE(last.ok());
   EXPECT_EQ(last->coeffs.values(), (std::vector<double>{3.0, 2.0}));
 
   // A sum that cancels stays as a term.
   const auto pair = TestFixture::list_of({5, 5});
-  auto zero = copy_or_collect_terms<K>(pair, RealVec(std::vector<double>{1.0, -1.0}), false, CollectMode::Sum);
+  auto zero =
+      copy_or_collect_terms<K>(pair, RealVec(std::vector<double>{1.0, -1.0}), false, CollectMode::Sum);
   ASSERT_TRUE(zero.ok());
-  TestFixture::expect_codes(zero->list, {5});
+  TestFixture::expect_codes(zero->cmpnts, {5});
   EXPECT_EQ(zero->coeffs.values(), (std::vector<double>{0.0}));
 }
 
@@ -197,7 +204,7 @@ TYPED_TEST(TermFunctions, CopyAndCollectRefuseAVectorOfAnotherLength) {
   }
   auto empty = copy_or_collect_terms<K>(TestFixture::list_of({}), ComplexVec(), true, CollectMode::Copy);
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty->list.len(), 0u);
+  EXPECT_EQ(empty->cmpnts.len(), 0u);
   EXPECT_EQ(empty->map.count(), 0u);
 }
 
@@ -216,7 +223,8 @@ TYPED_TEST(TermFunctions, ScaledAddSumsIntoHeldComponentsAndAppendsNewOnesOnce) 
 
   // A scale of zero appends what is missing and adds zero elsewhere.
   const auto more = TestFixture::list_of({7, 1});
-  ASSERT_TRUE(scaled_iadd_terms<K>(list, coeffs, map, more, RealVec(std::vector<double>{5.0, kNaN}), 0.0).ok());
+  ASSERT_TRUE(
+      scaled_iadd_terms<K>(list, coeffs, map, more, RealVec(std::vector<double>{5.0, kNaN}), 0.0).ok());
   TestFixture::expect_codes(list, {1, 2, 3, 6, 7});
   EXPECT_TRUE(std::isnan(coeffs.get(0)));
   EXPECT_EQ(coeffs.get(4), 0.0);
@@ -290,8 +298,8 @@ TEST(GeneralTerms, OutputsKeepTheSourceMaxStringLen) {
   auto r = copy_or_collect_terms<GeneralKind::K>(list, RealVec(std::vector<double>{1.0, 2.0}), false,
                                                  CollectMode::Sum);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->list.max_string_len(), 8u);
-  EXPECT_EQ(r->list.len(), 1u);
+  EXPECT_EQ(r->cmpnts.max_string_len(), 8u);
+  EXPECT_EQ(r->cmpnts.len(), 1u);
 }
 
 TEST(GeneralTerms, ScaledAddFindsComponentsAcrossLayoutsAndRefusesOneTooLong) {
@@ -304,15 +312,17 @@ TEST(GeneralTerms, ScaledAddFindsComponentsAcrossLayoutsAndRefusesOneTooLong) {
   auto rhs = GeneralKind::empty(false, 8);
   GeneralKind::push(rhs, 5);
   GeneralKind::push(rhs, 2);
-  ASSERT_TRUE(scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs, RealVec(std::vector<double>{1.0, 4.0}), 1.0)
-                  .ok());
+  ASSERT_TRUE(
+      scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs, RealVec(std::vector<double>{1.0, 4.0}), 1.0)
+          .ok());
   EXPECT_EQ(coeffs.values(), (std::vector<double>{2.0, 4.0}));
   EXPECT_EQ(list.max_string_len(), 2u);
   General::expect_in_step(list, map);
 
   ASSERT_TRUE(rhs.push(std::vector<std::uint64_t>{0, 1, 2}, {true, true, false}).ok());
   const auto before = list;
-  auto r = scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs, RealVec(std::vector<double>{1.0, 1.0, 1.0}), 1.0);
+  auto r = scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs,
+                                             RealVec(std::vector<double>{1.0, 1.0, 1.0}), 1.0);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "Operator string exceeds destination max_string_len.");
   EXPECT_EQ(list, before);
@@ -338,9 +348,10 @@ TEST(PauliTerms, OnNoQubitsEveryComponentIsTheSameAndCollectMergesAll) {
   using K = PauliKind::K;
   qubit::CmpntList list{Qubits()};
   list.resize(3);
-  auto r = copy_or_collect_terms<K>(list, RealVec(std::vector<double>{1.0, 2.0, 4.0}), false, CollectMode::Sum);
+  auto r =
+      copy_or_collect_terms<K>(list, RealVec(std::vector<double>{1.0, 2.0, 4.0}), false, CollectMode::Sum);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->list.len(), 1u);
+  EXPECT_EQ(r->cmpnts.len(), 1u);
   EXPECT_EQ(r->coeffs.values(), (std::vector<double>{7.0}));
 }
 

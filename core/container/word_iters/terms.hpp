@@ -76,14 +76,6 @@ struct RowTermKind {
   }
 };
 
-// A new triple: the list, its map (in step) and one coefficient per component.
-template <class A, class V>
-struct Terms {
-  A list;
-  CmpntMap map;
-  V coeffs;
-};
-
 namespace detail {
 
 // Appends component j of `src` (laid out as `list`'s components, and not
@@ -110,19 +102,20 @@ void append_term(typename K::List& list, V& coeffs, CmpntMap& map, const typenam
 
 }  // namespace detail
 
-// A new triple from the terms of (list, coeffs), in order: with `skip_zeros`
-// a term whose coefficient is exactly zero (either sign; NaN never) is left
-// out; in the modes KeepLast and Sum a component already in the output takes
-// the new coefficient or adds it, keeping the place of its first occurrence.
-// No term is ever dropped for a sum that comes to zero. CountMismatch when
-// the vector's length is not the list's.
+// A new triple (an OwnedLincomb, its map in step) from the terms of (list,
+// coeffs), in order: with `skip_zeros` a term whose coefficient is exactly
+// zero (either sign; NaN never) is left out; in the modes KeepLast and Sum a
+// component already in the output takes the new coefficient or adds it,
+// keeping the place of its first occurrence. No term is ever dropped for a
+// sum that comes to zero. CountMismatch when the vector's length is not the
+// list's.
 template <TermKind K, LincombCoeffVec V>
-Result<Terms<typename K::List, V>, TermsError> copy_or_collect_terms(const typename K::List& list,
-                                                                     const V& coeffs, bool skip_zeros,
-                                                                     CollectMode mode) {
+Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(const typename K::List& list,
+                                                                            const V& coeffs, bool skip_zeros,
+                                                                            CollectMode mode) {
   const std::size_t n = list.len();
   if (coeffs.len() != n) return err(TermsError::count_mismatch());
-  Terms<typename K::List, V> out{K::new_like(list), CmpntMap(), V()};
+  OwnedLincomb<typename K::List, V> out(K::new_like(list));
   out.coeffs.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const typename V::value_type c = coeffs.get(i);
@@ -130,12 +123,12 @@ Result<Terms<typename K::List, V>, TermsError> copy_or_collect_terms(const typen
     const CmpntWords key = list.cmpnt_words(i);
     const std::uint64_t hash = cmpnt_hash(key);
     if (mode != CollectMode::Copy) {
-      if (const std::optional<std::size_t> k = find_cmpnt(out.list, out.map, key, hash)) {
+      if (const std::optional<std::size_t> k = find_cmpnt(out.cmpnts, out.map, key, hash)) {
         out.coeffs.set(*k, mode == CollectMode::Sum ? out.coeffs.get(*k) + c : c);
         continue;
       }
     }
-    detail::append_term<K>(out.list, out.coeffs, out.map, list, i, hash, c);
+    detail::append_term<K>(out.cmpnts, out.coeffs, out.map, list, i, hash, c);
   }
   return out;
 }
