@@ -9,21 +9,16 @@ namespace tolvane::binding {
 
 namespace {
 
-struct ClassEntry {
-  const char* name;
-  // Null while the class is not part of the module yet.
-  PyTypeObject* (*type)() noexcept;
-};
-
-// The classes of the module in the order of `__all__`.
-constexpr ClassEntry kClasses[] = {
-    {"Sign", &py::type_object<SignClass>},
-    {"SignVec", &py::type_object<SignVecClass>},
-    {"ComplexSign", &py::type_object<ComplexSignClass>},
-    {"ComplexSignVec", &py::type_object<ComplexSignVecClass>},
-    {"RealVec", &py::type_object<RealVecClass>},
-    {"ComplexVec", &py::type_object<ComplexVecClass>},
-    {"Map", &py::type_object<MapClass>},
+// The classes of the module in the order of `__all__`; a name with no type
+// stands for a class not built yet and is skipped.
+constexpr py::ModuleClass kClasses[] = {
+    py::module_class<SignClass>(),
+    py::module_class<SignVecClass>(),
+    py::module_class<ComplexSignClass>(),
+    py::module_class<ComplexSignVecClass>(),
+    py::module_class<RealVecClass>(),
+    py::module_class<ComplexVecClass>(),
+    py::module_class<MapClass>(),
     {"QubitPauliArray", nullptr},
     {"QubitStateArray", nullptr},
     {"JordanWignerMapper", nullptr},
@@ -35,7 +30,7 @@ constexpr ClassEntry kClasses[] = {
     {"FermionStateArray", nullptr},
     {"NormalFermionOperatorArray", nullptr},
     {"GeneralFermionOperatorArray", nullptr},
-    {"BinarySprings", &py::type_object<BinarySpringsClass>},
+    py::module_class<BinarySpringsClass>(),
     {"CliffordGateList", nullptr},
     {"CliffordGate", nullptr},
     {"PauliSprings", nullptr},
@@ -74,7 +69,7 @@ void add_class(PyObject* module, const char* name, PyTypeObject* type) {
 
 // Adds the classes in table order; the first failure stops and is raised.
 void module_body(PyObject* module) {
-  for (const ClassEntry& c : kClasses) {
+  for (const py::ModuleClass& c : kClasses) {
     if (c.type == nullptr) continue;
     PyTypeObject* type = c.type();
     if (type == nullptr) throw py::ErrorAlreadySet{};

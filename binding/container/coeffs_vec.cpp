@@ -242,7 +242,7 @@ const py::ClassBody& phase_vec_body() {
       py::getitem<&get_item<Cls>>(),
       py::len<&length<Cls>>(),
       py::setitem<&set_item<Cls>>(),
-      py::richcompare<Cls, &equal<Cls>, py::Borrow::Shared, true>(),
+      py::richcompare<Cls, &equal<Cls>, py::Borrow::Shared, py::SameObject::Equal>(),
       py::str<&text<Cls>>(),
       py::repr<&text<Cls>>(),
       py::end_slots,
@@ -326,7 +326,7 @@ const py::ClassBody& number_vec_body() {
       py::getitem<&get_item<Cls>>(),
       py::len<&length<Cls>>(),
       py::setitem<&set_item<Cls>>(),
-      py::richcompare<Cls, &equal<Cls>, py::Borrow::Shared, true>(),
+      py::richcompare<Cls, &equal<Cls>, py::Borrow::Shared, py::SameObject::Equal>(),
       py::end_slots,
   };
   static PyMethodDef methods[] = {

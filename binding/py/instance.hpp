@@ -152,6 +152,19 @@ PyTypeObject* type_object() noexcept {
   return reinterpret_cast<PyTypeObject*>(cached);
 }
 
+// A class as a module lists it: its Python name, taken from the class's own
+// declaration, and its type object (null for a name whose class is not
+// built yet).
+struct ModuleClass {
+  const char* name;
+  PyTypeObject* (*type)() noexcept;
+};
+
+template <class Cls>
+constexpr ModuleClass module_class() noexcept {
+  return {Cls::name.data, &type_object<Cls>};
+}
+
 // Allocates an instance of `type` (the class or a Python subclass of it)
 // through the type's own allocator and moves the payload in.
 template <class P>

@@ -38,6 +38,10 @@ inline constexpr PyMethodDef end_methods{nullptr, nullptr, 0, nullptr};
 inline constexpr PyGetSetDef end_getset{nullptr, nullptr, nullptr, nullptr, nullptr};
 inline constexpr PyType_Slot end_slots{0, nullptr};
 
+// Whether == answers True for an object and itself before the payloads are
+// compared (richcompare below).
+enum class SameObject : bool { Compared = false, Equal = true };
+
 namespace detail {
 
 template <class F>
@@ -192,14 +196,14 @@ PyObject* str_entry(PyObject* self) noexcept {
 PyObject* not_equal(PyObject* self, PyObject* other);
 [[noreturn]] void bad_compare_op(int op);
 
-template <class Cls, auto Eq, Borrow SelfMode, bool SameObjectEqual>
+template <class Cls, auto Eq, Borrow SelfMode, SameObject Same>
 PyObject* richcompare_entry(PyObject* self, PyObject* other, int op) noexcept {
   return guard<PyObject*>(nullptr, [&]() -> PyObject* {
     switch (op) {
       case Py_EQ: {
         auto a = Borrowed<Cls, SelfMode>::try_from(self);
         if (!a) return not_implemented();
-        if (SameObjectEqual && self == other) return Py_NewRef(Py_True);
+        if (Same == SameObject::Equal && self == other) return Py_NewRef(Py_True);
         auto b = Ref<Cls>::try_from(other);
         if (!b) return not_implemented();
         return to_py(static_cast<bool>(Eq(std::as_const(**a), **b)));
@@ -328,11 +332,10 @@ PyType_Slot repr() {
 
 // == by Eq(payload, payload), != as the negation of Python's full ==, and
 // NotImplemented for ordering and for operands of another class. With
-// SameObjectEqual an object equals itself before Eq is asked.
-template <class Cls, auto Eq, Borrow SelfMode = Borrow::Shared, bool SameObjectEqual = false>
+// SameObject::Equal an object equals itself before Eq is asked.
+template <class Cls, auto Eq, Borrow SelfMode = Borrow::Shared, SameObject Same = SameObject::Compared>
 PyType_Slot richcompare() {
-  return {Py_tp_richcompare,
-          reinterpret_cast<void*>(&detail::richcompare_entry<Cls, Eq, SelfMode, SameObjectEqual>)};
+  return {Py_tp_richcompare, reinterpret_cast<void*>(&detail::richcompare_entry<Cls, Eq, SelfMode, Same>)};
 }
 
 // A two-operand number slot (e.g. Py_nb_multiply): both operands must be of

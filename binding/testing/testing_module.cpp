@@ -14,8 +14,8 @@
 
 #include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
-#include "binding/testing/coeffs_hooks.hpp"
 #include "binding/testing/error_hooks.hpp"
+#include "binding/testing/numpy_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
 #include "binding/utils.hpp"
 #include "core/utils/abort.hpp"
@@ -276,7 +276,7 @@ const py::ClassBody& RowClass::body() {
       }>(),
       py::str<&row_str>(),
       py::repr<&row_str>(),
-      py::richcompare<RowClass, &row_eq, py::Borrow::Shared, true>(),
+      py::richcompare<RowClass, &row_eq, py::Borrow::Shared, py::SameObject::Equal>(),
       py::end_slots,
   };
   static const py::ClassBody body = py::ClassBody(slots, row_methods).with(tally_members<RowTally>());
@@ -325,16 +325,16 @@ PyModuleDef module_def = {
 
 PyObject* init_module() {
   py::Object m = py::check(PyModule_Create(&module_def));
-  const std::pair<const char*, PyTypeObject* (*)() noexcept> classes[] = {
-      {"Cell", &py::type_object<CellClass>},
-      {"Row", &py::type_object<RowClass>},
-      {"Frozen", &py::type_object<FrozenClass>},
+  const py::ModuleClass classes[] = {
+      py::module_class<CellClass>(),
+      py::module_class<RowClass>(),
+      py::module_class<FrozenClass>(),
       // Never added to _tolvane; reachable here so that they can be tested.
-      {"Unity", &py::type_object<binding::UnityClass>},
-      {"UnityVec", &py::type_object<binding::UnityVecClass>},
-      {"NumpyHooks", &py::type_object<NumpyHooksClass>},
-      {"SparseHooks", &py::type_object<SparseHooksClass>},
-      {"ErrorHooks", &py::type_object<ErrorHooksClass>},
+      py::module_class<binding::UnityClass>(),
+      py::module_class<binding::UnityVecClass>(),
+      py::module_class<NumpyHooksClass>(),
+      py::module_class<SparseHooksClass>(),
+      py::module_class<ErrorHooksClass>(),
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

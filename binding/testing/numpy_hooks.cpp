@@ -1,4 +1,4 @@
-#include "binding/testing/coeffs_hooks.hpp"
+#include "binding/testing/numpy_hooks.hpp"
 
 #include <complex>
 #include <cstdint>
