@@ -46,6 +46,23 @@ std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const 
   return find_cmpnt(list, map, key, cmpnt_hash(key));
 }
 
+// Calls body(i, hash_of(i)) for i = 0 to n - 1 in order, each hash formed a
+// fixed number of calls ahead while the map's home slot of it is prefetched:
+// the look-ups into a large map then find their slots in cache. A map that
+// grows meanwhile only makes a hint useless.
+template <class HashOf, class Body>
+void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of, Body&& body) {
+  constexpr std::size_t kAhead = 16;
+  std::uint64_t hashes[kAhead];
+  for (std::size_t i = 0; i < n + kAhead; ++i) {
+    if (i >= kAhead) body(i - kAhead, hashes[(i - kAhead) % kAhead]);
+    if (i < n) {
+      hashes[i % kAhead] = hash_of(i);
+      map.prefetch(hashes[i % kAhead]);
+    }
+  }
+}
+
 // Rebuilds the map from the list; equal components end in one entry, in
 // index order. The room for every component is asked for first, so a list
 // too long for any map fails before the map is cleared.

@@ -116,20 +116,23 @@ Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(cons
   const std::size_t n = list.len();
   if (coeffs.len() != n) return err(TermsError::count_mismatch());
   OwnedLincomb<typename K::List, V> out(K::new_like(list));
+  // Room for every input term at once: the output never holds more. A copy
+  // indexes (nearly) all of them; a collection may merge most, and a table
+  // sized for all would only spread its entries over more cache lines.
   out.coeffs.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  if (mode == CollectMode::Copy) out.map.reserve(n);
+  const auto hash_of = [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); };
+  for_each_hashed_ahead(out.map, n, hash_of, [&](std::size_t i, std::uint64_t hash) {
     const typename V::value_type c = coeffs.get(i);
-    if (skip_zeros && is_zero(c)) continue;
-    const CmpntWords key = list.cmpnt_words(i);
-    const std::uint64_t hash = cmpnt_hash(key);
+    if (skip_zeros && is_zero(c)) return;
     if (mode != CollectMode::Copy) {
-      if (const std::optional<std::size_t> k = find_cmpnt(out.cmpnts, out.map, key, hash)) {
+      if (const std::optional<std::size_t> k = find_cmpnt(out.cmpnts, out.map, list.cmpnt_words(i), hash)) {
         out.coeffs.set(*k, mode == CollectMode::Sum ? out.coeffs.get(*k) + c : c);
-        continue;
+        return;
       }
     }
     detail::append_term<K>(out.cmpnts, out.coeffs, out.map, list, i, hash, c);
-  }
+  });
   return out;
 }
 
@@ -163,15 +166,14 @@ Status<TermsError> scaled_iadd_terms(typename K::List& list, V& coeffs, CmpntMap
   }
   const A& src = scratch ? *scratch : rhs;
   const std::size_t n = rhs.len();
-  for (std::size_t j = 0; j < n; ++j) {
+  const auto hash_of = [&](std::size_t j) { return cmpnt_hash(src.cmpnt_words(j)); };
+  for_each_hashed_ahead(map, n, hash_of, [&](std::size_t j, std::uint64_t hash) {
     const typename V::value_type x = rhs_coeffs.get(j) * scalar;
-    const CmpntWords key = src.cmpnt_words(j);
-    const std::uint64_t hash = cmpnt_hash(key);
-    if (const std::optional<std::size_t> k = find_cmpnt(list, map, key, hash))
+    if (const std::optional<std::size_t> k = find_cmpnt(list, map, src.cmpnt_words(j), hash))
       coeffs.set(*k, coeffs.get(*k) + x);
     else
       detail::append_term<K>(list, coeffs, map, src, j, hash, x);
-  }
+  });
   return {};
 }
 

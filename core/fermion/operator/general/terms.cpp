@@ -8,7 +8,8 @@ Status<TermsError> copy_general_cmpnt(GeneralCmpntList& dst, const GeneralCmpntL
   const LadderOps ops = src.get(i);
   // The product fits and its modes lie on the shared register: nothing can
   // refuse it.
-  check(dst.push(ops.mode_inds, ops.adj).ok(), "a general component on the same register did not fit its copy");
+  check(dst.push(ops.mode_inds, ops.adj).ok(),
+        "a general component on the same register did not fit its copy");
   return {};
 }
 
