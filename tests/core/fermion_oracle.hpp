@@ -19,6 +19,7 @@
 
 namespace tolvane::fermion_oracle {
 
+using oracle::adjoint;
 using oracle::C;
 using oracle::Dense;
 
@@ -57,13 +58,6 @@ inline bool close(const Dense& a, const Dense& b, double tol = 1e-9) {
   for (std::size_t k = 0; k < a.a.size(); ++k)
     if (std::abs(a.a[k] - b.a[k]) > tol) return false;
   return true;
-}
-
-inline Dense adjoint(const Dense& a) {
-  Dense m = Dense::zeros(a.dim);
-  for (std::size_t r = 0; r < a.dim; ++r)
-    for (std::size_t c = 0; c < a.dim; ++c) m.at(c, r) = std::conj(a.at(r, c));
-  return m;
 }
 
 }  // namespace tolvane::fermion_oracle

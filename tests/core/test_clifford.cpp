@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "tests/core/dense_oracle.hpp"
 #include "tests/core/pauli_test_util.hpp"
-#include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
 using namespace tolvane::qubit;
@@ -90,16 +90,15 @@ TEST(Clifford, MatchesDenseConjugation) {
     circuits.push_back(c);
   }
   for (const CliffordGateList& gates : circuits) {
-    dense::Mat u(std::size_t{1} << n);
-    for (std::size_t d = 0; d < u.dim; ++d) u.at(d, d) = 1;
-    for (const auto& g : gates) u = dense::gate(g, n) * u;
+    oracle::Dense u = oracle::Dense::identity(std::size_t{1} << n);
+    for (const auto& g : gates) u = oracle::gate(g, n) * u;
     CmpntList l = all;
     const SignVec signs = *l.conj_clifford_list(gates);
     ASSERT_EQ(signs.len(), all.len());
     for (std::size_t i = 0; i < all.len(); ++i) {
-      const dense::Mat want = u * dense::pauli(all, i) * dense::dagger(u);
-      const dense::C s = signs.get(i).neg ? -1.0 : 1.0;
-      EXPECT_EQ(s * dense::pauli(l, i), want)
+      const oracle::Dense want = u * oracle::pauli_dense(all, i) * oracle::adjoint(u);
+      const oracle::C s = signs.get(i).neg ? -1.0 : 1.0;
+      EXPECT_EQ(s * oracle::pauli_dense(l, i), want)
           << all.cmpnt_to_string(i) << " by " << fmt_clifford_gates(gates);
     }
   }

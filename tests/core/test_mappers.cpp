@@ -93,13 +93,6 @@ Dense pauli_dense(const OwnedPauliLincomb<CV>& lc, std::size_t n) {
   return m;
 }
 
-Dense adjoint(const Dense& a) {
-  Dense m = Dense::zeros(a.dim);
-  for (std::size_t r = 0; r < a.dim; ++r)
-    for (std::size_t c = 0; c < a.dim; ++c) m.at(c, r) = std::conj(a.at(r, c));
-  return m;
-}
-
 // True when a(phi[r], phi[c]) == m(r, c) everywhere, i.e. a = U m U^T with U
 // the permutation that sends basis state s to phi[s].
 bool equal_under(const Dense& a, const Dense& m, const std::vector<std::uint64_t>& phi) {

@@ -8,7 +8,6 @@
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/traits.hpp"
 #include "tests/core/pauli_test_util.hpp"
-#include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
 using namespace tolvane::qubit;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "tests/core/dense_oracle.hpp"
 #include "tests/core/pauli_test_util.hpp"
-#include "tests/core/test_pauli_dense_oracle.hpp"
 
 using namespace tolvane;
 using namespace tolvane::qubit;
@@ -37,8 +37,8 @@ TEST(PauliProducts, MatchDenseMatrices) {
   std::mt19937_64 rng(11);
   for (std::size_t n = 1; n <= 4; ++n) {
     const CmpntList all = all_strings(n);
-    std::vector<dense::Mat> mats;
-    for (std::size_t i = 0; i < all.len(); ++i) mats.push_back(dense::pauli(all, i));
+    std::vector<oracle::Dense> mats;
+    for (std::size_t i = 0; i < all.len(); ++i) mats.push_back(oracle::pauli_dense(all, i));
     CmpntList t = CmpntList::identity(Qubits::Count{n});
     const std::size_t pairs = n <= 3 ? all.len() * all.len() : 2000;
     for (std::size_t p = 0; p < pairs; ++p) {
@@ -46,8 +46,8 @@ TEST(PauliProducts, MatchDenseMatrices) {
       const std::size_t j = n <= 3 ? p % all.len() : rng() % all.len();
       const std::uint8_t k = *t.cmpnt_mul(0, all, i, all, j);
       ASSERT_LT(k, 4);
-      const dense::Mat want = mats[i] * mats[j];
-      ASSERT_EQ(dense::i_pow(k) * dense::pauli(t, 0), want)
+      const oracle::Dense want = mats[i] * mats[j];
+      ASSERT_EQ(oracle::i_pow(k) * oracle::pauli_dense(t, 0), want)
           << all.cmpnt_to_string(i) << " * " << all.cmpnt_to_string(j);
       EXPECT_EQ(all.cmpnt_phase_of_mul(i, all, j), k);
       EXPECT_EQ(all.cmpnt_commutes_with(i, all, j), mats[j] * mats[i] == want);
@@ -174,10 +174,10 @@ TEST(PauliBasisStates, ApplyToBasisWordMatchesDense) {
               (std::pair<std::uint64_t, std::uint8_t>{c.out, c.phase}));
   const CmpntList all = all_strings(3);
   for (std::size_t i = 0; i < all.len(); ++i) {
-    const dense::Mat m = dense::pauli(all, i);
+    const oracle::Dense m = oracle::pauli_dense(all, i);
     for (std::uint64_t ket = 0; ket < 8; ++ket) {
       const auto [bra, e] = all.apply_to_basis_word(i, ket);
-      EXPECT_EQ(m.at(bra, ket), dense::i_pow(e));
+      EXPECT_EQ(m.at(bra, ket), oracle::i_pow(e));
     }
   }
 }

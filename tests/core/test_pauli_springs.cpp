@@ -6,7 +6,7 @@
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/springs.hpp"
-#include "tests/core/test_pauli_dense_oracle.hpp"
+#include "tests/core/dense_oracle.hpp"
 
 using namespace tolvane;
 using namespace tolvane::qubit;
@@ -166,20 +166,19 @@ TEST(PauliFromSprings, MatchesDenseProductOfFactors) {
   const char letters[] = {'I', 'X', 'Y', 'Z'};
   for (int t = 0; t < 200; ++t) {
     std::string text;
-    dense::Mat want(8);
-    for (std::size_t d = 0; d < 8; ++d) want.at(d, d) = 1;
+    oracle::Dense want = oracle::Dense::identity(8);
     for (int k = 0, len = static_cast<int>(rng() % 8); k < len; ++k) {
       const std::uint8_t code = static_cast<std::uint8_t>(rng() % 4);
       const std::size_t q = rng() % 3;
       text += std::string(1, letters[code]) + std::to_string(q) + " ";
       std::vector<std::uint8_t> factor(3, 0);
       factor[q] = code;
-      want = want * dense::pauli(factor);
+      want = want * oracle::pauli_dense(factor);
     }
     const PauliSprings s = springs_of({text});
     auto p = PhasedCmpntList::from_springs(Qubits::Count{3}, s);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(dense::i_pow(p->phases.get(0)) * dense::pauli(p->cmpnts, 0), want) << text;
+    EXPECT_EQ(oracle::i_pow(p->phases.get(0)) * oracle::pauli_dense(p->cmpnts, 0), want) << text;
   }
 }
 
