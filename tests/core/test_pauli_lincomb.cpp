@@ -142,7 +142,7 @@ ComplexVec model_product(const CmpntList& lhs, const ComplexVec& lc, const Cmpnt
         k += kTable[a][b];
         scratch.set_pauli(0, p, kProduct[a][b]);
       }
-      const Complex c = (Complex{kPhaseRe[k & 3], kPhaseIm[k & 3]} * lc.get(i)) * rc.get(j);
+      const Complex c = (kPowersOfI[k & 3] * lc.get(i)) * rc.get(j);
       Lincomb<CmpntList, ComplexVec>(out, coeffs, map).add_term(scratch.cmpnt_words(0), c);
     }
   return coeffs;

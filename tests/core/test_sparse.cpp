@@ -193,7 +193,7 @@ std::vector<std::map<std::uint64_t, Complex>> model_rows(const std::vector<Model
         if (it == index.end()) continue;
         r = it->second;
       }
-      const Complex contrib = Complex{kPhaseRe[k & 3], kPhaseIm[k & 3]} * t.c;
+      const Complex contrib = kPowersOfI[k & 3] * t.c;
       const auto it = col.find(r);
       if (it == col.end()) {
         col.emplace(r, contrib);

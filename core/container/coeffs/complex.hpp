@@ -30,6 +30,10 @@ struct Complex {
 static_assert(sizeof(Complex) == 16 && alignof(Complex) == alignof(double));
 static_assert(std::is_standard_layout_v<Complex> && std::is_trivially_copyable_v<Complex>);
 
+// i^k as a complex number, k = 0..3; -1 and -i carry a negative zero in their
+// other part, which then travels into every product made from them.
+inline constexpr Complex kPowersOfI[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, -0.0}, {-0.0, -1.0}};
+
 // The complex conjugate; on a real coefficient the identity, so that generic
 // code conjugates either kind.
 inline constexpr Complex conj(Complex z) noexcept { return {z.re, -z.im}; }

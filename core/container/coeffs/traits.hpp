@@ -104,16 +104,13 @@ class AnyCoeff {
   // The value as a complex number: the phases through the fixed tables (so -1 is (-1, -0) and -i is
   // (-0, -1)), the sign -1 as (-1, +0), other values with a +0 imaginary part.
   Complex as_complex() const noexcept {
-    static constexpr double kPhaseRe[] = {1.0, 0.0, -1.0, -0.0};
-    static constexpr double kPhaseIm[] = {0.0, 1.0, -0.0, -1.0};
     switch (kind()) {
       case Kind::Unity:
         return {1.0, 0.0};
       case Kind::Sign:
         return {std::get<Sign>(v_).neg ? -1.0 : 1.0, 0.0};
       case Kind::ComplexSign: {
-        const std::uint8_t k = std::get<ComplexSign>(v_).code();
-        return {kPhaseRe[k], kPhaseIm[k]};
+        return kPowersOfI[std::get<ComplexSign>(v_).code()];
       }
       case Kind::Unsigned:
         return {static_cast<double>(std::get<std::uint64_t>(v_)), 0.0};

@@ -16,18 +16,14 @@
 
 namespace tolvane::qubit {
 
-// i^k as a complex number; -1 and -i carry a negative zero in their other
-// part, which then travels into every product made from them.
-inline constexpr double kPhaseRe[4] = {1.0, 0.0, -1.0, -0.0};
-inline constexpr double kPhaseIm[4] = {0.0, 1.0, -0.0, -1.0};
-
-inline constexpr Complex phase_complex(std::uint8_t k) noexcept { return {kPhaseRe[k & 3], kPhaseIm[k & 3]}; }
+// i^k for any byte k (read modulo 4), from the one table kPowersOfI.
+inline constexpr Complex phase_complex(std::uint8_t k) noexcept { return kPowersOfI[k & 3]; }
 
 // i^k c: a complex product, or for a real c each part of i^k times c, so the
 // signed zeros of real inputs are those of the part-wise products.
 inline Complex phase_times(std::uint8_t k, Complex c) noexcept { return phase_complex(k) * c; }
 inline constexpr Complex phase_times(std::uint8_t k, double c) noexcept {
-  return {kPhaseRe[k & 3] * c, kPhaseIm[k & 3] * c};
+  return {kPowersOfI[k & 3].re * c, kPowersOfI[k & 3].im * c};
 }
 
 // (i^k a) b, multiplied in that order: complex products, or part by part for
@@ -36,7 +32,7 @@ inline Complex phase_times(std::uint8_t k, Complex a, Complex b) noexcept {
   return (phase_complex(k) * a) * b;
 }
 inline constexpr Complex phase_times(std::uint8_t k, double a, double b) noexcept {
-  return {(kPhaseRe[k & 3] * a) * b, (kPhaseIm[k & 3] * a) * b};
+  return {(kPowersOfI[k & 3].re * a) * b, (kPowersOfI[k & 3].im * a) * b};
 }
 
 inline constexpr Complex negated(Complex c) noexcept { return {-c.re, -c.im}; }
