@@ -54,6 +54,18 @@ inline void add_cmpnt(Dense& m, std::uint64_t cre, std::uint64_t ann, C c) {
     if (const auto r = apply(cre, ann, Ket{s, 1})) m.at(r->state, s) += c * static_cast<double>(r->sign);
 }
 
+// c times a product of ladder operators, each with `.mode` and
+// `.is_creation`, read left to right (so the rightmost acts first).
+template <class Ops>
+void add_product(Dense& m, const Ops& ops, C c) {
+  for (std::uint64_t s = 0; s < m.dim; ++s) {
+    std::optional<Ket> r = Ket{s, 1};
+    for (auto it = ops.rbegin(); it != ops.rend() && r; ++it)
+      r = ladder(static_cast<unsigned>(it->mode), it->is_creation, *r);
+    if (r) m.at(r->state, s) += c * static_cast<double>(r->sign);
+  }
+}
+
 inline bool close(const Dense& a, const Dense& b, double tol = 1e-9) {
   for (std::size_t k = 0; k < a.a.size(); ++k)
     if (std::abs(a.a[k] - b.a[k]) > tol) return false;

@@ -104,7 +104,7 @@ TEST(GeneralCmpntList, WidensToExactlyTheLengthAsked) {
   EXPECT_EQ(l.cmpnt_to_string(2), "F0 F1 F2 F3 F0^");
 
   // new_like keeps the widths; resize adds empty products and drops the tail.
-  GeneralCmpntList like = GeneralCmpntList::new_like(l);
+  GeneralCmpntList like = l.new_like();
   EXPECT_EQ(like.max_string_len(), 130u);
   EXPECT_EQ(like.len(), 0u);
   l.resize(5);

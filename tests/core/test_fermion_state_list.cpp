@@ -69,7 +69,7 @@ TEST(FermionStateList, VacuumAndRows) {
   EXPECT_EQ(v.row(0).size(), 2u);
   EXPECT_EQ(v.first_word(0), 0u);
 
-  FermionStateList l = FermionStateList::new_like(v);
+  FermionStateList l = v.new_like();
   EXPECT_EQ(l.len(), 0u);
   EXPECT_EQ(l.modes(), Modes::count(70));
   l.resize(2);

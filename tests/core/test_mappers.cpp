@@ -14,6 +14,7 @@
 
 #include "core/mappings/operators.hpp"
 #include "dense_oracle.hpp"
+#include "fermion_oracle.hpp"
 
 using namespace tolvane;
 using namespace tolvane::mappings;
@@ -56,25 +57,23 @@ FermionStateList all_states(std::size_t n) {
   return l;
 }
 
-// The occupation-basis matrix of a ladder product, the rightmost operator
-// acting first. Fermionic operators pick up (-1)^(occupied modes below);
-// with `fermionic` false the modes are hard-core bosons, which commute.
+// The occupation-basis matrix of a ladder product. With `fermionic` false
+// the modes are hard-core bosons, which commute: no sign is picked up.
 Dense ladder_dense(const LadderProduct& ops, std::size_t n, bool fermionic = true) {
   Dense m = Dense::zeros(std::size_t{1} << n);
+  if (fermionic) {
+    tolvane::fermion_oracle::add_product(m, ops, C(1, 0));
+    return m;
+  }
   for (std::uint64_t s = 0; s < m.dim; ++s) {
     std::uint64_t state = s;
-    int sign = 1;
     bool alive = true;
     for (auto it = ops.rbegin(); it != ops.rend() && alive; ++it) {
       const std::uint64_t bit = std::uint64_t{1} << it->mode;
-      if (((state & bit) != 0) == it->is_creation) {
-        alive = false;
-        break;
-      }
-      if (fermionic && std::popcount(state & (bit - 1)) % 2 == 1) sign = -sign;
+      alive = ((state & bit) != 0) != it->is_creation;
       state ^= bit;
     }
-    if (alive) m.at(state, s) += C(sign, 0);
+    if (alive) m.at(state, s) += C(1, 0);
   }
   return m;
 }
@@ -279,7 +278,7 @@ TEST(FermionMapper, MatchesTheOccupationBasis) {
           const auto r = m.apply_real(ops);
           ASSERT_TRUE(r.ok());
           Dense herm = want;
-          oracle::add_scaled(herm, adjoint(want), C(1, 0));
+          oracle::add_scaled(herm, tolvane::fermion_oracle::adjoint(want), C(1, 0));
           for (C& x : herm.a) x *= 0.5;
           EXPECT_TRUE(equal_under(pauli_dense(*r, n), herm, phi)) << static_cast<int>(kind) << " n=" << n;
         }

@@ -32,7 +32,7 @@ class FermionStateList {
     return l;
   }
   // No rows, the same register.
-  static FermionStateList new_like(const FermionStateList& other) { return FermionStateList(other.modes_); }
+  FermionStateList new_like() const { return FermionStateList(modes_); }
   // One row per state string, in order, with the positions it stores set; the
   // first position at or past the mode count (strings in order, elements in
   // stored order) gives OutOfBounds(position, n_mode, Bit) and no list.

@@ -47,11 +47,11 @@ Result<GeneralCmpntList, SizeOverflow> GeneralCmpntList::make(std::uint64_t max_
   return l;
 }
 
-GeneralCmpntList GeneralCmpntList::new_like(const GeneralCmpntList& other) {
-  GeneralCmpntList l(other.modes_);
-  l.table_.set_n_elem(other.max_string_len_);
-  l.adj_.resize_bits(static_cast<std::size_t>(other.max_string_len_));
-  l.max_string_len_ = other.max_string_len_;
+GeneralCmpntList GeneralCmpntList::new_like() const {
+  GeneralCmpntList l(modes_);
+  l.table_.set_n_elem(max_string_len_);
+  l.adj_.resize_bits(static_cast<std::size_t>(max_string_len_));
+  l.max_string_len_ = max_string_len_;
   return l;
 }
 

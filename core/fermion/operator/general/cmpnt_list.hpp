@@ -61,8 +61,8 @@ class GeneralCmpntList {
       : modes_(modes), table_(ModeTable::bits_per_mode(modes), 0), adj_(BitMatrix::zeros(0, 0)) {}
   // An empty list with room for max_string_len operators per component.
   static Result<GeneralCmpntList, SizeOverflow> make(std::uint64_t max_string_len, Modes modes);
-  // An empty list with the register and max_string_len of `other`.
-  static GeneralCmpntList new_like(const GeneralCmpntList& other);
+  // An empty list with this list's register and max_string_len.
+  GeneralCmpntList new_like() const;
 
   const Modes& modes() const noexcept { return modes_; }
   std::uint64_t n_mode() const noexcept { return modes_.len(); }

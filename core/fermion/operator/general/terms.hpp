@@ -21,7 +21,7 @@ Status<TermsError> copy_general_cmpnt(GeneralCmpntList& dst, const GeneralCmpntL
 struct GeneralTermKind {
   using List = GeneralCmpntList;
 
-  static List new_like(const List& l) { return List::new_like(l); }
+  static List new_like(const List& l) { return l.new_like(); }
   static bool same_space(const List& a, const List& b) { return a.modes() == b.modes(); }
   static bool same_layout(const List& a, const List& b) { return a.max_string_len() == b.max_string_len(); }
   static Status<TermsError> push_copy(List& dst, const List& src, std::size_t j) {

@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "core/fermion/operator/general/lincomb.hpp"
+
+namespace tolvane::fermion {
+namespace {
+
+// `n_term` random products of `len` operators on `n_mode` modes, random
+// complex coefficients.
+OwnedGeneralLincomb<ComplexVec> random_products(std::uint64_t n_mode, std::size_t n_term, std::size_t len,
+                                                std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  OwnedGeneralLincomb<ComplexVec> out = new_general_lincomb<ComplexVec>(len, Modes::count(n_mode)).value();
+  std::vector<std::uint64_t> modes(len);
+  std::vector<bool> adj(len);
+  for (std::size_t t = 0; t < n_term; ++t) {
+    for (std::size_t k = 0; k < len; ++k) {
+      modes[k] = rng() % n_mode;
+      adj[k] = rng() % 2 == 1;
+    }
+    if (!push(out.view(), modes, adj, Complex{u(rng), u(rng)}).ok()) std::abort();
+  }
+  return out;
+}
+
+// Normal ordering of 1000 random products of `len` operators on 20 modes.
+void normal_order(benchmark::State& state, std::size_t len) {
+  const auto g = random_products(20, 1000, len, len);
+  std::size_t n_terms = 0;
+  for (auto _ : state) {
+    const OwnedNormalLincomb<ComplexVec> n = to_normal_order(g.view());
+    n_terms = n.cmpnts.len();
+    benchmark::DoNotOptimize(n_terms);
+  }
+  state.counters["normal_terms"] = static_cast<double>(n_terms);
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_NormalOrder1000_Len4_20Modes(benchmark::State& state) { normal_order(state, 4); }
+BENCHMARK(BM_NormalOrder1000_Len4_20Modes)->Unit(benchmark::kMillisecond);
+
+void BM_NormalOrder1000_Len8_20Modes(benchmark::State& state) { normal_order(state, 8); }
+BENCHMARK(BM_NormalOrder1000_Len8_20Modes)->Unit(benchmark::kMillisecond);
+
+// The product of two 300-term combinations of 4-operator products:
+// 90000 concatenated products, each filed in the map.
+void BM_GeneralMul300x300(benchmark::State& state) {
+  const auto a = random_products(20, 300, 4, 1);
+  const auto b = random_products(20, 300, 4, 2);
+  for (auto _ : state) {
+    const auto p = mul(a.view(), b.view());
+    benchmark::DoNotOptimize(p->cmpnts.len());
+  }
+  state.SetItemsProcessed(state.iterations() * 300 * 300);
+}
+BENCHMARK(BM_GeneralMul300x300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tolvane::fermion

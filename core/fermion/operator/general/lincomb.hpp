@@ -1,0 +1,223 @@
+#pragma once
+
+// Linear combinations of general ladder-operator products: the operator as
+// the user wrote it, before any reordering. Terms are pushed without merging
+// (equal products may repeat, zero coefficients stay), the product of two
+// combinations only concatenates products, and normal ordering is where the
+// anticommutation rules act: every product is rebuilt, operator by
+// operator, as a product of normal-ordered operators. Every operation is one
+// template over the coefficient kind (real or complex).
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/container/cmpnt_words.hpp"
+#include "core/container/map.hpp"
+#include "core/fermion/errors.hpp"
+#include "core/fermion/mode.hpp"
+#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/lincomb.hpp"
+#include "core/fermion/operator/normal/cmpnt.hpp"
+#include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane::fermion {
+
+// The borrowed general combination (list, coefficients, map); operands are
+// read as `GeneralLincomb<const CV>` (list and coefficients). Its map holds
+// (hash of component i, i) for every component: one entry per term, equal
+// products under one hash in index order. Owned: `OwnedGeneralLincomb`.
+template <class CV>
+using GeneralLincomb = Lincomb<const_like<CV, GeneralCmpntList>, CV>;
+template <FermionCoeffVec CV>
+using OwnedGeneralLincomb = OwnedLincomb<GeneralCmpntList, CV>;
+
+// Why a product of general combinations was refused: operands on different
+// registers, or a max_string_len sum that does not fit.
+struct GeneralMulError {
+  std::variant<DifferentSpaces, SizeOverflow> v;
+
+  GeneralMulError(DifferentSpaces e) : v(e) {}
+  GeneralMulError(SizeOverflow e) : v(std::move(e)) {}
+  std::string message() const {
+    return std::visit([](const auto& e) { return e.message(); }, v);
+  }
+  std::string debug() const {
+    return std::visit([](const auto& e) { return e.debug(); }, v);
+  }
+  friend bool operator==(const GeneralMulError&, const GeneralMulError&) = default;
+};
+
+// An empty combination with room for max_string_len operators per product.
+template <FermionCoeffVec CV>
+Result<OwnedGeneralLincomb<CV>, SizeOverflow> new_general_lincomb(std::uint64_t max_string_len, Modes modes) {
+  TOLVANE_TRY_ASSIGN(GeneralCmpntList list, GeneralCmpntList::make(max_string_len, modes));
+  return OwnedGeneralLincomb<CV>(std::move(list));
+}
+
+namespace general_lincomb_detail {
+
+// Files the last component in the map and appends its coefficient. A push
+// that widened the list changed every stored component's words, so the map
+// is then rebuilt from the list.
+template <FermionCoeffVec CV>
+void file_last(GeneralLincomb<CV> lc, std::uint64_t max_len_before, typename CV::value_type c) {
+  const GeneralCmpntList& list = lc.list();
+  CmpntMap& map = lc.map();
+  const std::size_t n = list.len() - 1;
+  if (list.max_string_len() == max_len_before) {
+    map.insert(general_cmpnt_hash(list.cmpnt_words(n)), n);
+  } else {
+    map.clear();
+    for (std::size_t j = 0; j <= n; ++j) map.insert(general_cmpnt_hash(list.cmpnt_words(j)), j);
+  }
+  lc.coeffs().push(c);
+}
+
+}  // namespace general_lincomb_detail
+
+// Appends one term, merging nothing: a product already present becomes a
+// second term, a zero coefficient stays. The refusals of the list's push
+// leave all three parts unchanged.
+template <FermionCoeffVec CV>
+Status<LadderOpsError> push(GeneralLincomb<CV> lc, std::span<const std::uint64_t> mode_inds,
+                            const std::vector<bool>& adj, typename CV::value_type c) {
+  const std::uint64_t max_len = lc.list().max_string_len();
+  TOLVANE_TRY(lc.list().push(mode_inds, adj));
+  general_lincomb_detail::file_last(lc, max_len, c);
+  return {};
+}
+
+// Appends the lhs operators followed by the rhs operators as one term.
+template <FermionCoeffVec CV>
+Status<LadderOpsError> push_from_lhs_rhs(GeneralLincomb<CV> lc, const LadderOps& lhs, const LadderOps& rhs,
+                                         typename CV::value_type c) {
+  const std::uint64_t max_len = lc.list().max_string_len();
+  TOLVANE_TRY(lc.list().push_from_lhs_rhs(lhs.mode_inds, lhs.adj, rhs.mode_inds, rhs.adj));
+  general_lincomb_detail::file_last(lc, max_len, c);
+  return {};
+}
+
+// lhs rhs: for each lhs term (outer) and rhs term (inner), each operand read
+// up to the shorter of its list and coefficients, one product of the lhs
+// operators followed by the rhs operators with c_l c_r; term i (rhs terms) + j
+// is the product of lhs term i and rhs term j. Nothing is merged or
+// reordered. The result lies on lhs's register with max_string_len the sum of
+// both operands', so no push widens it. Different registers give
+// DifferentSpaces, a sum that does not fit SizeOverflow.
+template <FermionCoeffVec CV>
+Result<OwnedGeneralLincomb<CV>, GeneralMulError> mul(GeneralLincomb<const CV> lhs,
+                                                     GeneralLincomb<const CV> rhs) {
+  const GeneralCmpntList& l_list = lhs.list();
+  const GeneralCmpntList& r_list = rhs.list();
+  TOLVANE_TRY(same_modes(l_list, r_list));
+  std::uint64_t max_len = 0;
+  if (__builtin_add_overflow(l_list.max_string_len(), r_list.max_string_len(), &max_len))
+    return err(SizeOverflow{"The max_string_len " + std::to_string(l_list.max_string_len()) + " + " +
+                            std::to_string(r_list.max_string_len())});
+  TOLVANE_TRY_ASSIGN(OwnedGeneralLincomb<CV> out, new_general_lincomb<CV>(max_len, l_list.modes()));
+  const std::size_t n_lhs = lhs.n_term(), n_rhs = rhs.n_term();
+  std::vector<LadderOps> right(n_rhs);
+  for (std::size_t j = 0; j < n_rhs; ++j) right[j] = r_list.get(j);
+  for (std::size_t i = 0; i < n_lhs; ++i) {
+    const LadderOps left = l_list.get(i);
+    const typename CV::value_type l = lhs.coeffs().get(i);
+    for (std::size_t j = 0; j < n_rhs; ++j)
+      check(push_from_lhs_rhs(out.view(), left, right[j], l * rhs.coeffs().get(j)).ok(),
+            "products of stored components always fit their product list");
+  }
+  return out;
+}
+
+namespace general_lincomb_detail {
+
+// The modes of the set bits of a row, ascending.
+inline void append_set_bits(WordSpan row, std::vector<std::uint64_t>& out) {
+  for (std::size_t w = 0; w < row.size(); ++w)
+    for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1)
+      out.push_back(w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits)));
+}
+
+}  // namespace general_lincomb_detail
+
+// Every normal-ordered component, each read up to the shorter of list and
+// coefficients, as the general product of its creators ascending and then
+// its annihilators ascending, with its coefficient; the result has
+// max_string_len twice the mode count (SizeOverflow when that does not fit).
+template <FermionCoeffVec CV>
+Result<OwnedGeneralLincomb<CV>, SizeOverflow> to_general(NormalLincomb<const CV> terms) {
+  const NormalCmpntList& list = terms.list();
+  const Modes& modes = list.modes();
+  std::uint64_t max_len = 0;
+  if (__builtin_mul_overflow(modes.len(), std::uint64_t{2}, &max_len))
+    return err(SizeOverflow{"Twice the mode count " + std::to_string(modes.len())});
+  TOLVANE_TRY_ASSIGN(OwnedGeneralLincomb<CV> out, new_general_lincomb<CV>(max_len, modes));
+  LadderOps ops;
+  for (std::size_t i = 0; i < terms.n_term(); ++i) {
+    ops.mode_inds.clear();
+    general_lincomb_detail::append_set_bits(list.cre_row(i), ops.mode_inds);
+    const std::size_t n_cre = ops.mode_inds.size();
+    general_lincomb_detail::append_set_bits(list.ann_row(i), ops.mode_inds);
+    ops.adj.assign(ops.mode_inds.size(), false);
+    for (std::size_t k = 0; k < n_cre; ++k) ops.adj[k] = true;
+    check(push(out.view(), ops.mode_inds, ops.adj, terms.coeffs().get(i)).ok(),
+          "a normal-ordered component always fits twice its mode count");
+  }
+  return out;
+}
+
+// The normal-ordered form: for each term, up to the shorter of list and
+// coefficients, the identity with coefficient one is multiplied on the right
+// by each operator in turn as a one-operator normal component (the product
+// of normal-ordered combinations, with its signs and contractions), and c
+// times the result is added into the output, equal components summed and
+// exact zeros removed.
+template <FermionCoeffVec CV>
+OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
+  using T = typename CV::value_type;
+  const GeneralCmpntList& list = terms.list();
+  const Modes& modes = list.modes();
+  OwnedNormalLincomb<CV> result{NormalCmpntList(modes)};
+  const NormalLincomb<CV> sum = result.view();
+  // Two combinations take turns as the running product (read as terms only,
+  // so the map of the one read is never consulted); `single` holds the one
+  // operator multiplied on.
+  OwnedNormalLincomb<CV> turns[2] = {OwnedNormalLincomb<CV>{NormalCmpntList(modes)},
+                                     OwnedNormalLincomb<CV>{NormalCmpntList(modes)}};
+  NormalTerms<CV> single{NormalCmpntList(modes)};
+  single.cmpnts.resize(1);
+  single.coeffs.resize(1);
+  single.coeffs.set(0, coeff_one<T>());
+  for (std::size_t i = 0; i < terms.n_term(); ++i) {
+    std::size_t acc = 0;
+    turns[acc].cmpnts.resize(1);
+    turns[acc].cmpnts.cmpnt_clear(0);
+    turns[acc].coeffs.resize(1);
+    turns[acc].coeffs.set(0, coeff_one<T>());
+    const std::uint64_t n_op = list.cmpnt_len(i);
+    for (std::uint64_t k = 0; k < n_op && turns[acc].cmpnts.len() != 0; ++k) {
+      const LadderOp op = list.op(i, k);
+      single.cmpnts.cmpnt_clear(0);
+      check(single.cmpnts.set_bit(op.is_creation, 0, op.mode, true).ok(),
+            "stored modes always lie on the register");
+      const OwnedNormalLincomb<CV>& from = turns[acc];
+      check(mul_into(turns[1 - acc].view(), from.view(), single.view()).ok(),
+            "to_normal_order: mode spaces should be compatible");
+      acc = 1 - acc;
+    }
+    const T c = terms.coeffs().get(i);
+    const OwnedNormalLincomb<CV>& product = turns[acc];
+    for (std::size_t r = 0; r < product.cmpnts.len(); ++r)
+      sum.add_term(product.cmpnts.cmpnt_words(r), c * product.coeffs.get(r));
+  }
+  return result;
+}
+
+}  // namespace tolvane::fermion

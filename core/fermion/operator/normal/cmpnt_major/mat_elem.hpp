@@ -1,0 +1,157 @@
+#pragma once
+
+// Normal-ordered operators acting on occupation-number states: one
+// component on one basis state, an operator on a state combination, and
+// matrix elements between two state combinations. The basis state with
+// occupied modes m1 < ... < mk is a+_{m1} ... a+_{mk} |vacuum>, and every
+// sign is that of bringing a+_C a_A a+_{m1} ... a+_{mk} |vacuum> to that
+// order. The work is done on one 64-bit word per row, so registers of at
+// most 64 modes (no modes: the missing word reads as 0).
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/container/cmpnt_words.hpp"
+#include "core/container/map.hpp"
+#include "core/container/word_iters/lincomb.hpp"
+#include "core/fermion/errors.hpp"
+#include "core/fermion/mode.hpp"
+#include "core/fermion/operator/lincomb.hpp"
+#include "core/fermion/operator/normal/cmpnt.hpp"
+#include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
+#include "core/fermion/state/cmpnt_list.hpp"
+#include "core/fermion/state/lincomb.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane::fermion {
+
+// The image of one basis state under one component.
+struct StateImage {
+  std::uint64_t state = 0;
+  bool negative = false;
+  friend bool operator==(const StateImage&, const StateImage&) = default;
+};
+
+// a+_C a_A applied to the state s (creation word C, annihilation word A,
+// occupation word s): nothing when a mode of A is empty in s, or a mode of C
+// is occupied once A is emptied; otherwise C | (s & ~A) with the sign of the
+// occupied modes each operator passes: for every g in A those of s below g,
+// for every e in C those of s & ~A below e.
+constexpr std::optional<StateImage> apply_normal_cmpnt_to_state_word(std::uint64_t cre, std::uint64_t ann,
+                                                                     std::uint64_t s) noexcept {
+  if ((ann & ~s) != 0) return std::nullopt;
+  const std::uint64_t t = s & ~ann;
+  if ((t & cre) != 0) return std::nullopt;
+  unsigned passed = 0;
+  for (std::uint64_t g = ann; g != 0; g &= g - 1)
+    passed += static_cast<unsigned>(std::popcount(s & ((std::uint64_t{1} << std::countr_zero(g)) - 1)));
+  for (std::uint64_t e = cre; e != 0; e &= e - 1)
+    passed += static_cast<unsigned>(std::popcount(t & ((std::uint64_t{1} << std::countr_zero(e)) - 1)));
+  return StateImage{cre | t, (passed & 1) != 0};
+}
+
+namespace state_op_detail {
+
+// Operators on states read one word per row: more than 64 modes is refused
+// outright, before any work.
+inline void check_one_word(const Modes& modes, const char* what) {
+  check(modes.len() <= 64, [&] {
+    return std::string(what) + " works on registers of at most 64 modes, not " + std::to_string(modes.len());
+  });
+}
+
+// The operator's terms as flat words, read once.
+template <FermionCoeffVec CV>
+struct FlatOp {
+  std::vector<std::uint64_t> cre, ann;
+  std::vector<typename CV::value_type> coeffs;
+
+  explicit FlatOp(NormalLincomb<const CV> op) {
+    const std::size_t n = op.n_term();
+    cre.resize(n);
+    ann.resize(n);
+    coeffs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      cre[i] = first_word(op.list().cre_row(i));
+      ann[i] = first_word(op.list().ann_row(i));
+      coeffs[i] = op.coeffs().get(i);
+    }
+  }
+  std::size_t len() const noexcept { return coeffs.size(); }
+};
+
+}  // namespace state_op_detail
+
+// Adds op |state> into `out`, which is not cleared first: for each operator
+// term (outer) and state term (inner), each read up to the shorter of its
+// list and coefficients, every image that does not vanish is added with
+// (sign op coefficient) state coefficient, equal states summed and exact
+// zeros removed. The three registers must be equal, else DifferentSpaces
+// with out untouched; more than 64 modes aborts the call, also before
+// anything is added. `out` must not share its list with `state`.
+template <FermionCoeffVec CV>
+Status<DifferentSpaces> apply_to_state(NormalLincomb<const CV> op, FermionStateLincomb<const CV> state,
+                                       FermionStateLincomb<CV> out) {
+  TOLVANE_TRY(same_modes3(out.list(), op.list(), state.list()));
+  state_op_detail::check_one_word(op.list().modes(), "apply_to_state");
+  check(&out.list() != &state.list(), "apply_to_state cannot write into the state it reads");
+  const state_op_detail::FlatOp<CV> flat(op);
+  const std::size_t n_state = state.n_term();
+  std::vector<std::uint64_t> words(n_state);
+  for (std::size_t j = 0; j < n_state; ++j) words[j] = state.list().first_word(j);
+  // The image row as the output's components are laid out: one word, or none
+  // on a register of no modes.
+  std::uint64_t image = 0;
+  const WordSpan key(&image, op.list().modes().len() == 0 ? 0 : 1);
+  for (std::size_t i = 0; i < flat.len(); ++i) {
+    for (std::size_t j = 0; j < n_state; ++j) {
+      const auto r = apply_normal_cmpnt_to_state_word(flat.cre[i], flat.ann[i], words[j]);
+      if (!r) continue;
+      image = r->state;
+      out.add_term(CmpntWords(key), with_sign(flat.coeffs[i], r->negative) * state.coeffs().get(j));
+    }
+  }
+  return {};
+}
+
+// <bra| op |ket>: for each bra term (outer) and ket term (inner), each read
+// up to the shorter of its list and coefficients, the signed operator
+// coefficients of the components taking the ket state to the bra state are
+// summed in operator order, and conj(bra) ket times that sum is added to the
+// total; real sums start at +0.0. The operator's register must equal the
+// bra's and the ket's (DifferentSpaces, also for an empty bra); more than 64
+// modes aborts the call.
+template <FermionCoeffVec CV>
+Result<typename CV::value_type, DifferentSpaces> mat_elem(NormalLincomb<const CV> op,
+                                                          FermionStateLincomb<const CV> bra,
+                                                          FermionStateLincomb<const CV> ket) {
+  using T = typename CV::value_type;
+  TOLVANE_TRY(same_modes(op.list(), bra.list()));
+  TOLVANE_TRY(same_modes(op.list(), ket.list()));
+  state_op_detail::check_one_word(op.list().modes(), "mat_elem");
+  T total{};
+  const std::size_t n_bra = bra.n_term(), n_ket = ket.n_term();
+  if (n_bra == 0) return total;
+  const state_op_detail::FlatOp<CV> flat(op);
+  for (std::size_t i = 0; i < n_bra; ++i) {
+    const std::uint64_t b = bra.list().first_word(i);
+    const T bc = conj(bra.coeffs().get(i));
+    for (std::size_t j = 0; j < n_ket; ++j) {
+      const std::uint64_t k = ket.list().first_word(j);
+      T sum{};
+      for (std::size_t t = 0; t < flat.len(); ++t) {
+        const auto r = apply_normal_cmpnt_to_state_word(flat.cre[t], flat.ann[t], k);
+        if (r && r->state == b) sum = sum + with_sign(flat.coeffs[t], r->negative);
+      }
+      total = total + (bc * ket.coeffs().get(j)) * sum;
+    }
+  }
+  return total;
+}
+
+}  // namespace tolvane::fermion

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/fermion/operator/general/lincomb.hpp"
+#include "fermion_oracle.hpp"
+#include "fermion_test_util.hpp"
+
+using namespace tolvane;
+using namespace tolvane::fermion;
+using namespace tolvane::fermion_test;
+namespace fo = tolvane::fermion_oracle;
+
+namespace {
+
+// A general combination given as (coefficient, product) pairs.
+template <class CV>
+OwnedGeneralLincomb<CV> general(Modes modes, const std::vector<std::pair<Value<CV>, LadderProduct>>& terms,
+                                std::uint64_t max_len = 0) {
+  OwnedGeneralLincomb<CV> out = new_general_lincomb<CV>(max_len, modes).value();
+  for (const auto& [c, ops] : terms) {
+    LadderOps split;
+    for (const LadderOp& o : ops) {
+      split.mode_inds.push_back(o.mode);
+      split.adj.push_back(o.is_creation);
+    }
+    EXPECT_TRUE(push(out.view(), split.mode_inds, split.adj, c).ok());
+  }
+  return out;
+}
+
+template <class CV>
+std::vector<std::pair<Value<CV>, std::string>> general_terms(const OwnedGeneralLincomb<CV>& g) {
+  std::vector<std::pair<Value<CV>, std::string>> out;
+  for (std::size_t i = 0; i < g.cmpnts.len(); ++i)
+    out.emplace_back(g.coeffs.get(i), g.cmpnts.cmpnt_to_string(i));
+  return out;
+}
+
+// Every component is found at its own index, or among the indices of its
+// repeats, through the map.
+void expect_map_in_step(const GeneralCmpntList& l, const CmpntMap& map) {
+  EXPECT_EQ(map.count(), l.len());
+  for (std::size_t i = 0; i < l.len(); ++i) {
+    const std::optional<std::size_t> found = l.mapped_lookup(map, l, i);
+    ASSERT_TRUE(found.has_value()) << i;
+    EXPECT_EQ(l.cmpnt_words(*found), l.cmpnt_words(i)) << i;
+  }
+}
+
+template <class CV>
+fo::Dense general_dense(const GeneralCmpntList& l, const CV& c, std::size_t n_term) {
+  fo::Dense m = fo::Dense::zeros(std::size_t{1} << l.n_mode());
+  for (std::size_t i = 0; i < n_term; ++i) fo::add_product(m, l.get_product(i), as_c<CV>(c.get(i)));
+  return m;
+}
+
+template <class CV>
+class GeneralLincombTest : public ::testing::Test {};
+using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
+TYPED_TEST_SUITE(GeneralLincombTest, CoeffKinds);
+
+}  // namespace
+
+TYPED_TEST(GeneralLincombTest, PushNeverMerges) {
+  using CV = TypeParam;
+  auto g = general<CV>(Modes::count(3), {{coeff<CV>(1), {{1, true}}}, {coeff<CV>(0), {{1, true}}}});
+  EXPECT_EQ(g.cmpnts.len(), 2u);
+  EXPECT_TRUE(same_bits<CV>(g.coeffs.get(1), coeff<CV>(0)));
+  const MapLookup both = g.map.lookup(general_cmpnt_hash(g.cmpnts.cmpnt_words(0)));
+  ASSERT_TRUE(both.is_multi());
+  EXPECT_EQ(std::vector<std::size_t>(both.indices.begin(), both.indices.end()),
+            (std::vector<std::size_t>{0, 1}));
+
+  // A push that widens the list rebuilds the map: every earlier term is
+  // still found.
+  const std::vector<std::uint64_t> modes{0, 2, 1, 0};
+  ASSERT_TRUE(push(g.view(), modes, {true, true, false, false}, coeff<CV>(2, 1)).ok());
+  EXPECT_EQ(g.cmpnts.max_string_len(), 4u);
+  expect_map_in_step(g.cmpnts, g.map);
+
+  // A refused push leaves all three as they were.
+  const OwnedGeneralLincomb<CV> before = g;
+  const std::vector<std::uint64_t> bad{0, 3, 1, 1, 1};
+  EXPECT_EQ(push(g.view(), bad, {true, true, true, true, true}, coeff<CV>(1)).error(),
+            LadderOpsError(ModeOutOfBounds{3, 3}));
+  EXPECT_EQ(g.cmpnts, before.cmpnts);
+  EXPECT_EQ(g.coeffs, before.coeffs);
+  EXPECT_EQ(g.map.count(), 3u);
+}
+
+TYPED_TEST(GeneralLincombTest, Product) {
+  using CV = TypeParam;
+  const Modes m = Modes::count(4);
+  const auto lhs =
+      general<CV>(m, {{coeff<CV>(2), {{0, true}}}, {coeff<CV>(3, 1), {{1, false}, {2, true}}}}, 5);
+  const auto rhs = general<CV>(m, {{coeff<CV>(5), {{0, false}}}, {coeff<CV>(-1, 2), {}}}, 2);
+  const auto p = mul(lhs.view(), rhs.view());
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p->cmpnts.max_string_len(), 7u);
+  // lhs x rhs order, nothing merged or reordered: F0^ times F0 stays F0^ F0.
+  const auto got = general_terms(*p);
+  const std::vector<std::string> texts{"F0^ F0", "F0^", "F1 F2^ F0", "F1 F2^"};
+  ASSERT_EQ(got.size(), texts.size());
+  const Value<CV> c[4] = {coeff<CV>(2) * coeff<CV>(5), coeff<CV>(2) * coeff<CV>(-1, 2),
+                          coeff<CV>(3, 1) * coeff<CV>(5), coeff<CV>(3, 1) * coeff<CV>(-1, 2)};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(got[i].second, texts[i]);
+    EXPECT_TRUE(same_bits<CV>(got[i].first, c[i])) << i;
+  }
+  expect_map_in_step(p->cmpnts, p->map);
+
+  // Identity times identity; an operand with no terms; F0 F0 kept as is.
+  const auto one = general<CV>(m, {{coeff<CV>(2), {}}});
+  const auto ii = mul(one.view(), one.view()).value();
+  EXPECT_EQ(general_terms(ii).size(), 1u);
+  EXPECT_EQ(ii.cmpnts.cmpnt_to_string(0), "");
+  EXPECT_TRUE(same_bits<CV>(ii.coeffs.get(0), coeff<CV>(4)));
+  const auto none = general<CV>(m, {}, 9);
+  EXPECT_EQ(mul(lhs.view(), none.view())->cmpnts.len(), 0u);
+  const auto f0 = general<CV>(m, {{coeff<CV>(1), {{0, false}}}});
+  EXPECT_EQ(mul(f0.view(), f0.view())->cmpnts.cmpnt_to_string(0), "F0 F0");
+
+  // Terms are read up to the shorter of list and coefficients.
+  CV short_coeffs = lhs.coeffs;
+  short_coeffs.resize(1);
+  EXPECT_EQ(mul(GeneralLincomb<const CV>(lhs.cmpnts, short_coeffs), rhs.view())->cmpnts.len(), 2u);
+
+  // Refusals: another register, then a max_string_len sum past 64 bits.
+  const auto other = general<CV>(Modes::spin_major_pairs(2).value(), {{coeff<CV>(1), {}}});
+  EXPECT_EQ(mul(lhs.view(), other.view()).error(), GeneralMulError(DifferentSpaces{}));
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  const auto huge = general<CV>(Modes::count(2), {}, half);
+  const auto overflow = mul(huge.view(), huge.view());
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_TRUE(std::holds_alternative<SizeOverflow>(overflow.error().v));
+}
+
+TYPED_TEST(GeneralLincombTest, ToGeneral) {
+  using CV = TypeParam;
+  const Op<CV> op(3, {{coeff<CV>(2, -1), "F0^ F2^ F1"}, {coeff<CV>(-0.0), ""}, {coeff<CV>(1), "F2"}});
+  const auto g = to_general(op.view());
+  ASSERT_TRUE(g.ok());
+  EXPECT_EQ(g->cmpnts.max_string_len(), 6u);
+  const auto got = general_terms(*g);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].second, "F0^ F2^ F1");
+  EXPECT_EQ(got[1].second, "");
+  EXPECT_EQ(got[2].second, "F2");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(same_bits<CV>(got[i].first, op.coeffs.get(i)));
+  expect_map_in_step(g->cmpnts, g->map);
+  // And back: normal ordering the canonical products gives the operator.
+  EXPECT_TRUE(fo::close(dense(to_normal_order(g->view())), dense(op.cmpnts, op.coeffs, 3)));
+
+  // Twice a mode count past 2^63 does not fit.
+  const NormalCmpntList wide(Modes::count(std::uint64_t{1} << 63));
+  const CV none;
+  EXPECT_FALSE(to_general(NormalLincomb<const CV>(wide, none)).ok());
+}
+
+TYPED_TEST(GeneralLincombTest, NormalOrderWorkedResults) {
+  using CV = TypeParam;
+  struct Case {
+    LadderProduct ops;
+    std::vector<std::pair<Value<CV>, std::string>> want;
+  };
+  const Case cases[] = {
+      {{{1, false}, {0, true}}, {{coeff<CV>(-1, -0.0), "F0^ F1"}}},
+      {{{1, true}, {0, true}}, {{coeff<CV>(-1, -0.0), "F0^ F1^"}}},
+      {{{0, false}, {0, true}}, {{coeff<CV>(1), ""}, {coeff<CV>(-1, -0.0), "F0^ F0"}}},
+      {{{0, false}, {0, false}}, {}},
+      {{{0, true}, {0, true}}, {}},
+      {{}, {{coeff<CV>(1), ""}}},
+      {{{1, true}, {0, false}, {1, false}, {0, true}},
+       {{coeff<CV>(-1, -0.0), "F1^ F1"}, {coeff<CV>(-1, -0.0), "F0^ F1^ F0 F1"}}},
+  };
+  // A sign negates both parts, so -1 carries a negative zero.
+  for (const Case& c : cases) {
+    const auto g = general<CV>(Modes::count(2), {{coeff<CV>(1), c.ops}});
+    const auto n = to_normal_order(g.view());
+    expect_terms(n.cmpnts, n.coeffs, c.want);
+    expect_clean(n);
+  }
+  // F0 F0^ + F0^ F0: the two F0^ F0 contributions cancel and leave.
+  const auto g = general<CV>(
+      Modes::count(1), {{coeff<CV>(1), {{0, false}, {0, true}}}, {coeff<CV>(1), {{0, true}, {0, false}}}});
+  const auto n = to_normal_order(g.view());
+  expect_terms(n.cmpnts, n.coeffs, {{coeff<CV>(1), ""}});
+  // The term's coefficient scales the whole expansion; products past the
+  // coefficients are not read.
+  CV one_coeff;
+  one_coeff.push(coeff<CV>(3, 2));
+  const auto scaled = to_normal_order(GeneralLincomb<const CV>(g.cmpnts, one_coeff));
+  expect_terms(scaled.cmpnts, scaled.coeffs, {{coeff<CV>(3, 2), ""}, {coeff<CV>(-3, -2), "F0^ F0"}});
+}
+
+// Normal ordering preserves the operator: random products of up to six
+// operators on up to four modes, random coefficients, repeated products.
+TYPED_TEST(GeneralLincombTest, NormalOrderPreservesTheMatrix) {
+  using CV = TypeParam;
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (std::uint64_t n = 1; n <= 4; ++n)
+    for (int trial = 0; trial < 25; ++trial) {
+      std::vector<std::pair<Value<CV>, LadderProduct>> terms;
+      const std::size_t n_term = rng() % 5;
+      for (std::size_t t = 0; t < n_term; ++t) {
+        LadderProduct ops(rng() % 7);
+        for (LadderOp& o : ops) o = LadderOp{rng() % n, rng() % 2 == 1};
+        terms.emplace_back(coeff<CV>(u(rng), u(rng)), ops);
+        if (rng() % 4 == 0) terms.push_back(terms.back());
+      }
+      const auto g = general<CV>(Modes::count(n), terms);
+      const auto normal = to_normal_order(g.view());
+      expect_clean(normal);
+      EXPECT_TRUE(fo::close(dense(normal), general_dense(g.cmpnts, g.coeffs, g.cmpnts.len())))
+          << "n=" << n << " trial " << trial;
+    }
+}
