@@ -53,10 +53,7 @@ class FermionStateList {
   std::span<std::uint64_t> row_mut(std::size_t i) { return bits_.row_mut(i); }
   // The first word of row i: the occupations of modes 0 to 63, 0 on a
   // register of no modes.
-  std::uint64_t first_word(std::size_t i) const {
-    const auto r = row(i);
-    return r.empty() ? 0 : r[0];
-  }
+  std::uint64_t first_word(std::size_t i) const { return tolvane::first_word(row(i)); }
   CmpntWords cmpnt_words(std::size_t i) const { return bits_.cmpnt_words(i); }
   CmpntWordsMut cmpnt_words_mut(std::size_t i) { return bits_.cmpnt_words_mut(i); }
   void swap_remove(std::size_t i) { bits_.swap_remove(i); }
