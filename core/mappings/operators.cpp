@@ -43,20 +43,6 @@ std::vector<std::uint64_t> bk_remainder_set(std::uint64_t j) {
   return out;
 }
 
-std::string ModeOrderingError::message() const {
-  if (kind == Kind::TooShort)
-    return "mode_ordering has " + std::to_string(at) + " entries but the mapper has " +
-           std::to_string(n_mode) + " modes";
-  return "mode_ordering entry " + std::to_string(at) + " is " + std::to_string(value) +
-         ", not a qubit position below " + std::to_string(n_mode);
-}
-
-std::string ModeOrderingError::debug() const {
-  return std::string("ModeOrderingError { kind: ") + (kind == Kind::TooShort ? "TooShort" : "OutOfRange") +
-         ", n_mode: " + std::to_string(n_mode) + ", at: " + std::to_string(at) +
-         ", value: " + std::to_string(value) + " }";
-}
-
 std::string ProductTooLong::message() const {
   return "A product of " + std::to_string(n_op) + " ladder operators cannot be mapped: at most " +
          std::to_string(kMaxMappedProductLen) + " are expanded.";

@@ -19,6 +19,7 @@
 #include "core/fermion/errors.hpp"
 #include "core/fermion/operator/general/cmpnt_list.hpp"
 #include "core/fermion/state/cmpnt_list.hpp"
+#include "core/mappings/errors.hpp"
 #include "core/qubit/mode.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
@@ -50,82 +51,10 @@ std::vector<std::uint64_t> bk_flip_set(std::uint64_t j);
 // R(j): P(j) without F(j), in P's order (P(j) itself for even j).
 std::vector<std::uint64_t> bk_remainder_set(std::uint64_t j);
 
-// --- errors
-
-// A mode ordering that does not give a position below the mode count for
-// every mode: too few entries, or an entry at or past the count.
-struct ModeOrderingError {
-  enum class Kind : std::uint8_t { TooShort, OutOfRange };
-  Kind kind = Kind::TooShort;
-  std::size_t n_mode = 0;
-  // TooShort: the number of entries; OutOfRange: the entry's index.
-  std::size_t at = 0;
-  // OutOfRange: the entry itself.
-  std::uint64_t value = 0;
-
-  std::string message() const;
-  std::string debug() const;
-  friend bool operator==(const ModeOrderingError&, const ModeOrderingError&) = default;
-};
-
-// A product too long to expand: 2^k strings with k of 32 or more, whose
-// scale 1 / 2^k the 32-bit string count cannot give.
-struct ProductTooLong {
-  std::size_t n_op = 0;
-
-  std::string message() const;
-  std::string debug() const { return "ProductTooLong(" + std::to_string(n_op) + ")"; }
-  friend bool operator==(const ProductTooLong&, const ProductTooLong&) = default;
-};
-
-// Why a ladder product was not mapped. Modes are checked before the length.
-struct MapProductError {
-  std::variant<ModeOutOfBounds, ProductTooLong> v;
-
-  MapProductError(ModeOutOfBounds e) : v(e) {}
-  MapProductError(ProductTooLong e) : v(e) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const MapProductError&, const MapProductError&) = default;
-};
-
-// A state on a register of another mode count than the mapper's qubit count.
-struct ModeCountMismatch {
-  std::uint64_t n_mode = 0;
-  std::size_t n_qubit = 0;
-
-  std::string message() const { return "Fermion mode count must equal qubit count"; }
-  std::string debug() const;
-  friend bool operator==(const ModeCountMismatch&, const ModeCountMismatch&) = default;
-};
-
-// Why a state was not mapped: its mode count (checked first), or its index
-// (OutOfBounds(index, number of states, Element)).
-struct MapStateError {
-  std::variant<ModeCountMismatch, OutOfBounds> v;
-
-  MapStateError(ModeCountMismatch e) : v(e) {}
-  MapStateError(OutOfBounds e) : v(e) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const MapStateError&, const MapStateError&) = default;
-};
-
 // --- the mapper
 
 enum class MapperKind : std::uint8_t { JordanWigner, Parity, BravyiKitaev, Paraparticular };
 
-// The most operators one product may have: 2^31 strings, each scaled by the
-// exact 1 / 2^31.
-inline constexpr std::size_t kMaxMappedProductLen = 31;
 // Expansions of up to this many strings are summed by direct comparison.
 inline constexpr std::size_t kSmallExpansion = 64;
 
