@@ -12,6 +12,7 @@
 #include "core/container/word_iters/set.hpp"
 #include "core/container/word_iters/terms.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 
 namespace tolvane::qubit {
 namespace {
@@ -37,7 +38,7 @@ void BM_CopyTerms_100k_50q(benchmark::State& state) {
   RealVec c;
   const CmpntList l = random_list(rng, kTerms, c);
   for (auto _ : state) {
-    auto r = copy_or_collect_terms<PauliTerms>(l, c, true, CollectMode::Copy);
+    auto r = copy_or_collect_terms<PauliTerms>(PauliLincomb<const RealVec>(l, c), true, CollectMode::Copy);
     benchmark::DoNotOptimize(r->cmpnts.len());
   }
   state.SetItemsProcessed(state.iterations() * kTerms);
@@ -57,7 +58,7 @@ void BM_CollectTerms_100k_50q(benchmark::State& state) {
     c.push(distinct_c.get(j));
   }
   for (auto _ : state) {
-    auto r = copy_or_collect_terms<PauliTerms>(l, c, false, CollectMode::Sum);
+    auto r = copy_or_collect_terms<PauliTerms>(PauliLincomb<const RealVec>(l, c), false, CollectMode::Sum);
     benchmark::DoNotOptimize(r->cmpnts.len());
   }
   state.SetItemsProcessed(state.iterations() * kTerms);
@@ -86,7 +87,9 @@ void BM_ScaledIadd_100k_into_100k_50q(benchmark::State& state) {
     CmpntMap m;
     refresh_map(m, l);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(scaled_iadd_terms<PauliTerms>(l, c, m, rhs, rhs_c, 0.5).ok());
+    benchmark::DoNotOptimize(scaled_iadd_terms<PauliTerms>(PauliLincomb<RealVec>(l, c, m),
+                                                           PauliLincomb<const RealVec>(rhs, rhs_c), 0.5)
+                                 .ok());
     benchmark::DoNotOptimize(l.len());
   }
   state.SetItemsProcessed(state.iterations() * kTerms);

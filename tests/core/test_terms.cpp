@@ -31,6 +31,16 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The views the term functions take: terms read, and a combination changed.
+template <class A, class V>
+Lincomb<const A, const V> reading(const A& list, const V& coeffs) {
+  return {list, coeffs};
+}
+template <class A, class V>
+Lincomb<A, V> changing(A& list, V& coeffs, CmpntMap& map) {
+  return {list, coeffs, map};
+}
+
 // Each kind: its term kind, an empty list on the usual register or on an
 // unequal register of as many qubits or modes, and a component appended from
 // a code below 8 (distinct codes give distinct components).
@@ -144,7 +154,7 @@ TYPED_TEST(TermFunctions, CopyKeepsEveryTermInOrderAndIndexesRepeats) {
   using K = typename TestFixture::TermKindT;
   const auto list = TestFixture::list_of({1, 2, 1});
   const RealVec coeffs(std::vector<double>{1.0, 2.0, 3.0});
-  auto r = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::Copy);
+  auto r = copy_or_collect_terms<K>(reading(list, coeffs), false, CollectMode::Copy);
   ASSERT_TRUE(r.ok());
   TestFixture::expect_codes(r->cmpnts, {1, 2, 1});
   EXPECT_EQ(r->coeffs.values(), (std::vector<double>{1.0, 2.0, 3.0}));
@@ -157,7 +167,7 @@ TYPED_TEST(TermFunctions, CopySkippingZerosDropsBothSignsOfZeroAndKeepsNaN) {
   using K = typename TestFixture::TermKindT;
   const auto list = TestFixture::list_of({1, 2, 3, 4});
   const RealVec coeffs(std::vector<double>{1.0, 0.0, -0.0, kNaN});
-  auto kept = copy_or_collect_terms<K>(list, coeffs, true, CollectMode::Copy);
+  auto kept = copy_or_collect_terms<K>(reading(list, coeffs), true, CollectMode::Copy);
   ASSERT_TRUE(kept.ok());
   TestFixture::expect_codes(kept->cmpnts, {1, 4});
   ASSERT_EQ(kept->coeffs.len(), 2u);
@@ -166,7 +176,7 @@ TYPED_TEST(TermFunctions, CopySkippingZerosDropsBothSignsOfZeroAndKeepsNaN) {
   TestFixture::expect_in_step(kept->cmpnts, kept->map);
 
   const ComplexVec z(std::vector<Complex>{{0.0, 0.0}, {-0.0, 0.0}, {0.0, 1e-300}, {kNaN, 0.0}});
-  auto kz = copy_or_collect_terms<K>(list, z, true, CollectMode::Copy);
+  auto kz = copy_or_collect_terms<K>(reading(list, z), true, CollectMode::Copy);
   ASSERT_TRUE(kz.ok());
   TestFixture::expect_codes(kz->cmpnts, {3, 4});
   EXPECT_EQ(kz->coeffs.get(0).im, 1e-300);
@@ -176,19 +186,19 @@ TYPED_TEST(TermFunctions, CollectSumsOrKeepsTheLastAtTheFirstPlace) {
   using K = typename TestFixture::TermKindT;
   const auto list = TestFixture::list_of({1, 2, 1});
   const RealVec coeffs(std::vector<double>{1.0, 2.0, 3.0});
-  auto sum = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::Sum);
+  auto sum = copy_or_collect_terms<K>(reading(list, coeffs), false, CollectMode::Sum);
   ASSERT_TRUE(sum.ok());
   TestFixture::expect_codes(sum->cmpnts, {1, 2});
   EXPECT_EQ(sum->coeffs.values(), (std::vector<double>{4.0, 2.0}));
   TestFixture::expect_in_step(sum->cmpnts, sum->map);
-  auto last = copy_or_collect_terms<K>(list, coeffs, false, CollectMode::KeepLast);
+  auto last = copy_or_collect_terms<K>(reading(list, coeffs), false, CollectMode::KeepLast);
   ASSERT_TRUE(last.ok());
   EXPECT_EQ(last->coeffs.values(), (std::vector<double>{3.0, 2.0}));
 
   // A sum that cancels stays as a term.
   const auto pair = TestFixture::list_of({5, 5});
-  auto zero =
-      copy_or_collect_terms<K>(pair, RealVec(std::vector<double>{1.0, -1.0}), false, CollectMode::Sum);
+  auto zero = copy_or_collect_terms<K>(reading(pair, RealVec(std::vector<double>{1.0, -1.0})), false,
+                                       CollectMode::Sum);
   ASSERT_TRUE(zero.ok());
   TestFixture::expect_codes(zero->cmpnts, {5});
   EXPECT_EQ(zero->coeffs.values(), (std::vector<double>{0.0}));
@@ -198,11 +208,12 @@ TYPED_TEST(TermFunctions, CopyAndCollectRefuseAVectorOfAnotherLength) {
   using K = typename TestFixture::TermKindT;
   const auto list = TestFixture::list_of({1, 2});
   for (const std::size_t n : {1u, 3u}) {
-    auto r = copy_or_collect_terms<K>(list, RealVec::zeros(n), false, CollectMode::Sum);
+    auto r = copy_or_collect_terms<K>(reading(list, RealVec::zeros(n)), false, CollectMode::Sum);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), "Component and coefficient counts must match.");
   }
-  auto empty = copy_or_collect_terms<K>(TestFixture::list_of({}), ComplexVec(), true, CollectMode::Copy);
+  auto empty =
+      copy_or_collect_terms<K>(reading(TestFixture::list_of({}), ComplexVec()), true, CollectMode::Copy);
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(empty->cmpnts.len(), 0u);
   EXPECT_EQ(empty->map.count(), 0u);
@@ -215,7 +226,7 @@ TYPED_TEST(TermFunctions, ScaledAddSumsIntoHeldComponentsAndAppendsNewOnesOnce) 
   CmpntMap map = TestFixture::map_of(list);
   const auto rhs = TestFixture::list_of({2, 3, 3, 6});
   const RealVec rhs_coeffs(std::vector<double>{10.0, 20.0, 30.0, 0.0});
-  ASSERT_TRUE(scaled_iadd_terms<K>(list, coeffs, map, rhs, rhs_coeffs, 2.0).ok());
+  ASSERT_TRUE(scaled_iadd_terms<K>(changing(list, coeffs, map), reading(rhs, rhs_coeffs), 2.0).ok());
   // 3 arrives twice and is appended once; 6 arrives with 0 and stays.
   TestFixture::expect_codes(list, {1, 2, 3, 6});
   EXPECT_EQ(coeffs.values(), (std::vector<double>{1.0, 22.0, 100.0, 0.0}));
@@ -223,8 +234,9 @@ TYPED_TEST(TermFunctions, ScaledAddSumsIntoHeldComponentsAndAppendsNewOnesOnce) 
 
   // A scale of zero appends what is missing and adds zero elsewhere.
   const auto more = TestFixture::list_of({7, 1});
-  ASSERT_TRUE(
-      scaled_iadd_terms<K>(list, coeffs, map, more, RealVec(std::vector<double>{5.0, kNaN}), 0.0).ok());
+  ASSERT_TRUE(scaled_iadd_terms<K>(changing(list, coeffs, map),
+                                   reading(more, RealVec(std::vector<double>{5.0, kNaN})), 0.0)
+                  .ok());
   TestFixture::expect_codes(list, {1, 2, 3, 6, 7});
   EXPECT_TRUE(std::isnan(coeffs.get(0)));
   EXPECT_EQ(coeffs.get(4), 0.0);
@@ -238,7 +250,8 @@ TYPED_TEST(TermFunctions, ScaledAddMultipliesComplexCoefficientsByTheScalar) {
   CmpntMap map;
   const auto rhs = TestFixture::list_of({1, 2});
   const ComplexVec rhs_coeffs(std::vector<Complex>{{1.0, 2.0}, {0.0, -0.0}});
-  ASSERT_TRUE(scaled_iadd_terms<K>(list, coeffs, map, rhs, rhs_coeffs, Complex{3.0, -1.0}).ok());
+  ASSERT_TRUE(
+      scaled_iadd_terms<K>(changing(list, coeffs, map), reading(rhs, rhs_coeffs), Complex{3.0, -1.0}).ok());
   // (1 + 2i)(3 - i) = 5 + 5i; (0 - 0i)(3 - i) = (0 3 - -0 -1) + (-0 3 + 0 -1)i = 0 - 0i,
   // the signed zeros of the plain formula.
   ASSERT_EQ(coeffs.len(), 2u);
@@ -278,7 +291,7 @@ TYPED_TEST(TermFunctions, ScaledAddRefusesBeforeAnythingChanges) {
     RealVec coeffs = *c.self_coeffs;
     CmpntMap map = c.fresh_map ? CmpntMap() : TestFixture::map_of(list);
     const std::size_t map_count = map.count();
-    auto r = scaled_iadd_terms<K>(list, coeffs, map, *c.rhs, *c.rhs_coeffs, 1.0);
+    auto r = scaled_iadd_terms<K>(changing(list, coeffs, map), reading(*c.rhs, *c.rhs_coeffs), 1.0);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().message(), c.message) << c.name;
     TestFixture::expect_codes(list, {1, 2});
@@ -295,7 +308,7 @@ TEST(GeneralTerms, OutputsKeepTheSourceMaxStringLen) {
   auto list = GeneralKind::empty(false, 8);
   GeneralKind::push(list, 1);
   GeneralKind::push(list, 1);
-  auto r = copy_or_collect_terms<GeneralKind::K>(list, RealVec(std::vector<double>{1.0, 2.0}), false,
+  auto r = copy_or_collect_terms<GeneralKind::K>(reading(list, RealVec(std::vector<double>{1.0, 2.0})), false,
                                                  CollectMode::Sum);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->cmpnts.max_string_len(), 8u);
@@ -312,17 +325,17 @@ TEST(GeneralTerms, ScaledAddFindsComponentsAcrossLayoutsAndRefusesOneTooLong) {
   auto rhs = GeneralKind::empty(false, 8);
   GeneralKind::push(rhs, 5);
   GeneralKind::push(rhs, 2);
-  ASSERT_TRUE(
-      scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs, RealVec(std::vector<double>{1.0, 4.0}), 1.0)
-          .ok());
+  ASSERT_TRUE(scaled_iadd_terms<GeneralKind::K>(changing(list, coeffs, map),
+                                                reading(rhs, RealVec(std::vector<double>{1.0, 4.0})), 1.0)
+                  .ok());
   EXPECT_EQ(coeffs.values(), (std::vector<double>{2.0, 4.0}));
   EXPECT_EQ(list.max_string_len(), 2u);
   General::expect_in_step(list, map);
 
   ASSERT_TRUE(rhs.push(std::vector<std::uint64_t>{0, 1, 2}, {true, true, false}).ok());
   const auto before = list;
-  auto r = scaled_iadd_terms<GeneralKind::K>(list, coeffs, map, rhs,
-                                             RealVec(std::vector<double>{1.0, 1.0, 1.0}), 1.0);
+  auto r = scaled_iadd_terms<GeneralKind::K>(changing(list, coeffs, map),
+                                             reading(rhs, RealVec(std::vector<double>{1.0, 1.0, 1.0})), 1.0);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "Operator string exceeds destination max_string_len.");
   EXPECT_EQ(list, before);
@@ -348,8 +361,8 @@ TEST(PauliTerms, OnNoQubitsEveryComponentIsTheSameAndCollectMergesAll) {
   using K = PauliKind::K;
   qubit::CmpntList list{Qubits()};
   list.resize(3);
-  auto r =
-      copy_or_collect_terms<K>(list, RealVec(std::vector<double>{1.0, 2.0, 4.0}), false, CollectMode::Sum);
+  auto r = copy_or_collect_terms<K>(reading(list, RealVec(std::vector<double>{1.0, 2.0, 4.0})), false,
+                                    CollectMode::Sum);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->cmpnts.len(), 1u);
   EXPECT_EQ(r->coeffs.values(), (std::vector<double>{7.0}));

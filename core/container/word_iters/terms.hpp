@@ -8,8 +8,10 @@
 // between list kinds.
 //
 //   using PauliTerms = RowTermKind<qubit::CmpntList, &qubit::CmpntList::qubits>;
-//   auto r = copy_or_collect_terms<PauliTerms>(list, coeffs, false, CollectMode::Sum);
-//   Status<TermsError> s = scaled_iadd_terms<PauliTerms>(list, coeffs, map, rhs, rhs_coeffs, 2.0);
+//   auto r = copy_or_collect_terms<PauliTerms>(PauliLincomb<const RealVec>(list, coeffs), false,
+//                                              CollectMode::Sum);
+//   Status<TermsError> s = scaled_iadd_terms<PauliTerms>(PauliLincomb<RealVec>(list, coeffs, map),
+//                                                        PauliLincomb<const RealVec>(rhs, rhs_coeffs), 2.0);
 //
 // Unlike the linear combination (lincomb.hpp), these never remove a term:
 // zeros stay until the caller drops them with a copy that skips them.
@@ -102,17 +104,18 @@ void append_term(typename K::List& list, V& coeffs, CmpntMap& map, const typenam
 
 }  // namespace detail
 
-// A new triple (an OwnedLincomb, its map in step) from the terms of (list,
-// coeffs), in order: with `skip_zeros` a term whose coefficient is exactly
-// zero (either sign; NaN never) is left out; in the modes KeepLast and Sum a
-// component already in the output takes the new coefficient or adds it,
-// keeping the place of its first occurrence. No term is ever dropped for a
-// sum that comes to zero. CountMismatch when the vector's length is not the
-// list's.
+// A new combination (its map in step) from the terms of a list and its
+// coefficients, in order: with `skip_zeros` a term whose coefficient is
+// exactly zero (either sign; NaN never) is left out; in the modes KeepLast
+// and Sum a component already in the output takes the new coefficient or
+// adds it, keeping the place of its first occurrence. No term is ever
+// dropped for a sum that comes to zero. CountMismatch when the vector's
+// length is not the list's. The map of `terms`, if it has one, is not read.
 template <TermKind K, LincombCoeffVec V>
-Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(const typename K::List& list,
-                                                                            const V& coeffs, bool skip_zeros,
-                                                                            CollectMode mode) {
+Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(
+    Lincomb<const typename K::List, const V> terms, bool skip_zeros, CollectMode mode) {
+  const typename K::List& list = terms.list();
+  const V& coeffs = terms.coeffs();
   const std::size_t n = list.len();
   if (coeffs.len() != n) return err(TermsError::count_mismatch());
   OwnedLincomb<typename K::List, V> out(K::new_like(list));
@@ -136,36 +139,42 @@ Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(cons
   return out;
 }
 
-// Adds scalar times every term of (rhs, rhs_coeffs), in order, into (list,
-// coeffs, map): a component the list holds (found through the map; the first
-// the map lists) gets the product added, also when the sum is zero; any other
-// is appended with the product, also when that is zero, so equal components
-// of rhs end in one term. Refused, in this order and before anything
-// changes: a map whose count is not the list's length (MapOutOfStep), a
-// vector whose length is not its list's (CountMismatch), registers that
-// differ (IncompatibleSpaces), a component of rhs that the list's layout
-// cannot hold (the kind's DoesNotFit). Beyond the count, keeping the map in
-// step is the caller's part: a stale entry gives wrong places, or aborts the
-// call where it names no component.
+// Adds scalar times every term of `rhs`, in order, into `self`: a component
+// self holds (found through its map; the first the map lists) gets the
+// product added, also when the sum is zero; any other is appended with the
+// product, also when that is zero, so equal components of rhs end in one
+// term. Refused, in this order and before anything changes: a map whose
+// count is not the list's length (MapOutOfStep), a vector whose length is
+// not its list's (CountMismatch), registers that differ
+// (IncompatibleSpaces), a component of rhs that self's layout cannot hold
+// (the kind's DoesNotFit). Beyond the count, keeping the map in step is the
+// caller's part: a stale entry gives wrong places, or aborts the call where
+// it names no component. The map of `rhs`, if it has one, is not read.
 template <TermKind K, LincombCoeffVec V>
-Status<TermsError> scaled_iadd_terms(typename K::List& list, V& coeffs, CmpntMap& map,
-                                     const typename K::List& rhs, const V& rhs_coeffs,
+Status<TermsError> scaled_iadd_terms(Lincomb<typename K::List, V> self,
+                                     Lincomb<const typename K::List, const V> rhs,
                                      typename V::value_type scalar) {
   using A = typename K::List;
+  A& list = self.list();
+  V& coeffs = self.coeffs();
+  CmpntMap& map = self.map();
+  const A& rhs_list = rhs.list();
+  const V& rhs_coeffs = rhs.coeffs();
   // Appending to the list could move the words that the keys point into.
-  check(&list != &rhs, "terms cannot be added into the list they are read from");
+  check(&list != &rhs_list, "terms cannot be added into the list they are read from");
   TOLVANE_TRY(require_in_step(map, list.len()));
-  if (coeffs.len() != list.len() || rhs_coeffs.len() != rhs.len()) return err(TermsError::count_mismatch());
-  if (!K::same_space(list, rhs)) return err(TermsError::incompatible_spaces());
+  if (coeffs.len() != list.len() || rhs_coeffs.len() != rhs_list.len())
+    return err(TermsError::count_mismatch());
+  if (!K::same_space(list, rhs_list)) return err(TermsError::incompatible_spaces());
   // Components laid out otherwise are copied into the list's layout first,
   // so that one that does not fit is refused before anything changes.
   std::optional<A> scratch;
-  if (!K::same_layout(list, rhs)) {
+  if (!K::same_layout(list, rhs_list)) {
     scratch.emplace(K::new_like(list));
-    for (std::size_t j = 0; j < rhs.len(); ++j) TOLVANE_TRY(K::push_copy(*scratch, rhs, j));
+    for (std::size_t j = 0; j < rhs_list.len(); ++j) TOLVANE_TRY(K::push_copy(*scratch, rhs_list, j));
   }
-  const A& src = scratch ? *scratch : rhs;
-  const std::size_t n = rhs.len();
+  const A& src = scratch ? *scratch : rhs_list;
+  const std::size_t n = rhs_list.len();
   const auto hash_of = [&](std::size_t j) { return cmpnt_hash(src.cmpnt_words(j)); };
   for_each_hashed_ahead(map, n, hash_of, [&](std::size_t j, std::uint64_t hash) {
     const typename V::value_type x = rhs_coeffs.get(j) * scalar;
