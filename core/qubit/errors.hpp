@@ -126,6 +126,10 @@ struct FileError {
   std::string message;
 
   static FileError open(const std::string& what, const std::string& path);
+  // "Cannot {verb} file \"{path}\": {reason}": a failure of one file, which
+  // names the file and the reason (the system's, or what the bytes broke).
+  static FileError in_file(Kind kind, const std::string& verb, const std::string& path,
+                           const std::string& reason);
   static FileError write() { return {Kind::Write, "IO write error."}; }
   static FileError read() { return {Kind::Read, "IO read error."}; }
   // `expected_bits` is the field's width (32 or 64), `marker` the byte read.

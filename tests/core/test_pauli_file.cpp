@@ -253,14 +253,47 @@ TEST(PauliFile, RoundTripsKeepTheListAndItsRegisterVariant) {
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
   EXPECT_EQ(*loaded, list);
   std::filesystem::remove(path);
+  // Every failure names the file and the reason.
   auto missing = load_from_file(path);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, FileError::Kind::Open);
+  EXPECT_EQ(missing.error().message, "Cannot open file \"" + path + "\": No such file or directory.");
   auto full = save_to_file(list, "/dev/full");
   if (std::filesystem::exists("/dev/full")) {
     ASSERT_FALSE(full.ok());
-    EXPECT_EQ(full.error().message, "IO write error.");
+    EXPECT_EQ(full.error().kind, FileError::Kind::Write);
+    EXPECT_EQ(full.error().message, "Cannot write file \"/dev/full\": No space left on device.");
   }
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(load_from_file(dir).error().message, "Cannot read file \"" + dir + "\": Is a directory.");
+  EXPECT_EQ(save_to_file(list, dir).error().message, "Cannot create file \"" + dir + "\": Is a directory.");
+
+  // A file that ends early, or whose bytes break a rule, names that.
+  BytesSink sink;
+  ASSERT_TRUE(list.serialize(sink).ok());
+  const std::string cut = temp_path("cut.bin");
+  {
+    std::FILE* f = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(sink.bytes().data(), 1, sink.bytes().size() - 1, f);
+    std::fclose(f);
+  }
+  auto ended = load_from_file(cut);
+  EXPECT_EQ(ended.error().kind, FileError::Kind::Read);
+  EXPECT_EQ(ended.error().message,
+            "Cannot read file \"" + cut + "\": the file ends before the Pauli list is complete.");
+  {
+    std::FILE* f = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::uint8_t bad[] = {0, 0, 0, 0, 0, 0, 0, 0, 7};  // two empty parts, variant 7
+    std::fwrite(bad, 1, sizeof bad, f);
+    std::fclose(f);
+  }
+  auto broken = load_from_file(cut);
+  EXPECT_EQ(broken.error().kind, FileError::Kind::InvalidValue);
+  EXPECT_EQ(broken.error().message,
+            "Cannot read file \"" + cut + "\": Invalid value 7, expected variant index 0 <= i < 3.");
+  std::filesystem::remove(cut);
 }
 
 TEST(PauliFile, EveryCutOfAValidFileIsAReadError) {

@@ -151,13 +151,19 @@ Status<FileError> save_to_file(const CmpntList& list, const std::string& path) {
   const Status<FileError> written = list.serialize(writer);
   // Closed in every outcome; the first failure is the one reported.
   const Status<FileError> closed = writer.close();
-  if (!written.ok()) return written;
-  return closed;
+  if (written.ok() && closed.ok()) return {};
+  return err(FileError::in_file(FileError::Kind::Write, "write", path, writer.failure_reason()));
 }
 
 Result<CmpntList, FileError> load_from_file(const std::string& path) {
   TOLVANE_TRY_ASSIGN(FileReader reader, FileReader::open(path));
-  return CmpntList::deserialize(reader);
+  Result<CmpntList, FileError> list = CmpntList::deserialize(reader);
+  if (list.ok()) return list;
+  const FileError& e = list.error();
+  // A read that failed says why only through the reader; a field the bytes
+  // broke says why itself.
+  return err(FileError::in_file(e.kind, "read", path,
+                                e.kind == FileError::Kind::Read ? reader.failure_reason() : e.message));
 }
 
 }  // namespace tolvane::qubit

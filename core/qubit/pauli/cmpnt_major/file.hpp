@@ -36,7 +36,10 @@ Result<BitMatrix, FileError> deserialize_bit_matrix(ByteSource& source);
 // Qubits::deserialize, CmpntList::serialize, CmpntList::deserialize.
 
 // Creates or truncates the file at `path` and writes the list; the flush and
-// the close are checked, since buffered write errors surface there.
+// the close are checked, since buffered write errors surface there. Every
+// error names the file and the reason: "Cannot write file \"{path}\": No
+// space left on device.", "Cannot read file \"{path}\": the file ends
+// before the Pauli list is complete.", or what the bytes read broke.
 Status<FileError> save_to_file(const CmpntList& list, const std::string& path);
 Result<CmpntList, FileError> load_from_file(const std::string& path);
 

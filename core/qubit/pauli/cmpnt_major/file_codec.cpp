@@ -28,11 +28,22 @@ const char* found_width_text(std::uint8_t marker) {
 
 }  // namespace
 
+namespace {
+
+// The system's text for errno `e`, as a sentence.
+std::string system_reason(int e, const char* unknown) {
+  return std::string(e != 0 ? std::strerror(e) : unknown) + ".";
+}
+
+}  // namespace
+
 FileError FileError::open(const std::string& what, const std::string& path) {
-  const int e = errno;
-  std::string msg = "Cannot " + what + " file \"" + path + "\"";
-  if (e != 0) msg += std::string(": ") + std::strerror(e);
-  return {Kind::Open, msg + "."};
+  return in_file(Kind::Open, what, path, system_reason(errno, "unknown error"));
+}
+
+FileError FileError::in_file(Kind kind, const std::string& verb, const std::string& path,
+                             const std::string& reason) {
+  return {kind, "Cannot " + verb + " file \"" + path + "\": " + reason};
 }
 
 FileError FileError::integer_width(unsigned expected_bits, std::uint8_t marker) {
@@ -79,18 +90,27 @@ FileWriter::~FileWriter() {
 bool FileWriter::write(std::span<const std::uint8_t> bytes) {
   if (file_ == nullptr) return false;
   if (bytes.empty()) return true;
-  return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+  if (errno_ == 0) errno_ = errno;
+  return false;
 }
 
 Status<FileError> FileWriter::close() {
   if (file_ == nullptr) return err(FileError::write());
   std::FILE* f = std::exchange(file_, nullptr);
   // Buffered write errors surface at the flush; fclose reports the rest.
+  errno = 0;
   const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
+  if (!flushed && errno_ == 0) errno_ = errno;
+  errno = 0;
   const bool closed = std::fclose(f) == 0;
+  if (!closed && errno_ == 0) errno_ = errno;
   if (!flushed || !closed) return err(FileError::write());
   return {};
 }
+
+std::string FileWriter::failure_reason() const { return system_reason(errno_, "IO write error"); }
 
 Result<FileReader, FileError> FileReader::open(const std::string& path) {
   errno = 0;
@@ -108,7 +128,15 @@ FileReader::~FileReader() {
 bool FileReader::read(std::span<std::uint8_t> bytes) {
   if (file_ == nullptr) return false;
   if (bytes.empty()) return true;
-  return std::fread(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  errno = 0;
+  if (std::fread(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+  if (errno_ == 0 && std::ferror(file_) != 0) errno_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
+std::string FileReader::failure_reason() const {
+  if (errno_ != 0) return system_reason(errno_, "");
+  return "the file ends before the Pauli list is complete.";
 }
 
 namespace file_codec {

@@ -71,10 +71,13 @@ class FileWriter final : public ByteSink {
 
   bool write(std::span<const std::uint8_t> bytes) override;
   Status<FileError> close();
+  // Why the first failed write, flush or close failed: the system's text.
+  std::string failure_reason() const;
 
  private:
   explicit FileWriter(std::FILE* f) noexcept : file_(f) {}
   std::FILE* file_ = nullptr;
+  int errno_ = 0;  // of the first failure
 };
 
 // A file opened for reading, closed on destruction.
@@ -87,10 +90,14 @@ class FileReader final : public ByteSource {
   ~FileReader() override;
 
   bool read(std::span<std::uint8_t> bytes) override;
+  // Why the first failed read failed: the system's text, or that the file
+  // ended before the list was complete.
+  std::string failure_reason() const;
 
  private:
   explicit FileReader(std::FILE* f) noexcept : file_(f) {}
   std::FILE* file_ = nullptr;
+  int errno_ = 0;  // of the first failure; 0 when the bytes ran out
 };
 
 namespace file_codec {
