@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,18 @@ std::string join(const Range& items, std::string_view sep, Fmt&& fmt) {
   return out;
 }
 
-// Joins indices 0..n-1; `fmt(out, i)` appends the text of item i.
+// Joins indices 0..n-1; `fmt(out, i)` appends the text of item i. The
+// separators alone take (n - 1) x sep bytes, reserved first: a text that no
+// string can hold fails at once (std::length_error), before any item is
+// written, instead of after growing to the memory's end.
 template <class Fmt>
 std::string join_n(std::size_t n, std::string_view sep, Fmt&& fmt) {
   std::string out;
+  if (n > 1) {
+    std::size_t seps = 0;
+    if (__builtin_mul_overflow(n - 1, sep.size(), &seps)) throw std::length_error("joined text too long");
+    out.reserve(seps);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (i != 0) out.append(sep);
     fmt(out, i);

@@ -82,6 +82,17 @@ TEST(Text, JoinWritesSeparatorsBetweenItems) {
   auto fmt = [](std::string& out, int x) { out += std::to_string(x); };
   EXPECT_EQ(join(v, ", ", fmt), "1, 2, 3");
   EXPECT_EQ(join(std::vector<int>{}, ", ", fmt), "");
+
+  const auto index = [](std::string& out, std::size_t i) { out += std::to_string(i); };
+  EXPECT_EQ(join_n(3, ", ", index), "0, 1, 2");
+  EXPECT_EQ(join_n(1, ", ", index), "0");
+  EXPECT_EQ(join_n(0, ", ", index), "");
+  // Separators no string can hold fail before any item is written.
+  std::size_t written = 0;
+  const auto counted = [&](std::string&, std::size_t) { ++written; };
+  EXPECT_THROW((void)join_n(SIZE_MAX, ", ", counted), std::length_error);
+  EXPECT_THROW((void)join_n(SIZE_MAX / 2 + 2, ", ", counted), std::length_error);
+  EXPECT_EQ(written, 0u);
 }
 
 namespace {
