@@ -198,6 +198,27 @@ TEST(PauliFromSprings, WholeLists) {
   const PhasedCmpntList big = PhasedCmpntList::from_springs_default(far);
   EXPECT_EQ(big.cmpnts.n_qubit(), 65536u);
   EXPECT_EQ(big.cmpnts.fmt(), "X65535");
+
+  // The strings alone need every phase to be +1; the first other one is named.
+  EXPECT_EQ(PhasedCmpntList::from_springs_default(springs_of({"X0 X0", "Z1"})).into_cmpnts()->fmt(), ", Z1");
+  struct Case {
+    std::vector<std::string> texts;
+    std::string value;
+  };
+  const Case refused[] = {{{"Z0", "X0 Y0"}, "+i"}, {{"X0 Y0 X1 Y1", "Y0 X0"}, "-1"}, {{"Y0 X0"}, "-i"}};
+  for (const Case& c : refused) {
+    auto r = PhasedCmpntList::from_springs_default(springs_of(c.texts)).into_cmpnts();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), Unrepresentable(c.value, "ComplexSign", "Unity"));
+    EXPECT_EQ(r.error().fmt(),
+              "Value " + c.value + " of type \"ComplexSign\" is not representable as type \"Unity\"");
+  }
+
+  // A list of no qubits may hold more strings than any text of them can.
+  CmpntList none(Qubits::Count{0});
+  none.resize(SIZE_MAX);
+  EXPECT_THROW((void)none.fmt(), std::length_error);
+  EXPECT_THROW((void)to_dict(none), std::length_error);
 }
 
 TEST(PauliDictForm, RoundTripAndErrors) {
@@ -242,6 +263,11 @@ TEST(PauliDictForm, RoundTripAndErrors) {
     EXPECT_EQ(dict.cmpnts, c.text);
     EXPECT_EQ(*from_dict(dict.qubits, dict.cmpnts), list) << c.text;
   }
+
+  // A register made first, then the text read onto it.
+  EXPECT_EQ(from_dict(Qubits(Qubits::Range{3, 2}), "Y1")->fmt(), "Y1");
+  EXPECT_EQ(from_dict(Qubits(Qubits::Count{1}), "Y1").error(),
+            PauliParseError(OutOfBounds{1, 1, IndexKind::Mode}));
 
   auto phased = from_dict({0}, "X0 Y0");
   ASSERT_TRUE(phased.ok());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/container/coeffs/traits.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/utils/text.hpp"
@@ -139,6 +140,14 @@ PhasedCmpntList PhasedCmpntList::from_springs_default(const PauliSprings& spring
   return std::move(r).value();
 }
 
+Result<CmpntList, Unrepresentable> PhasedCmpntList::into_cmpnts() && {
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    const std::uint8_t code = phases.get(i);
+    if (code != 0) return err(AnyCoeff(ComplexSign{code}).to_unity().error());
+  }
+  return std::move(cmpnts);
+}
+
 PauliListDict to_dict(const CmpntList& list) {
   PauliListDict out{list.qubits().to_vec(), list.fmt()};
   // The text frame drops one final comma, so a last identity string (an
@@ -149,6 +158,10 @@ PauliListDict to_dict(const CmpntList& list) {
 
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts) {
   TOLVANE_TRY_ASSIGN(Qubits qubits, Qubits::from_inds(std::move(labels)));
+  return from_dict(std::move(qubits), cmpnts).map_error<PauliDictError>();
+}
+
+Result<CmpntList, PauliParseError> from_dict(Qubits qubits, std::string_view cmpnts) {
   TOLVANE_TRY_ASSIGN(PauliSprings springs, parse_pauli_springs(cmpnts));
   TOLVANE_TRY_ASSIGN(PhasedCmpntList list, PhasedCmpntList::from_springs(std::move(qubits), springs));
   return std::move(list.cmpnts);

@@ -285,6 +285,10 @@ struct PhasedCmpntList {
   // On Count(max_mode + 1), or Count(0) when no position was read; cannot fail.
   static PhasedCmpntList from_springs_default(const PauliSprings& springs);
 
+  // The strings alone, when every phase is +1; the first other phase, in
+  // string order, is refused as a ComplexSign that the Unity kind cannot hold.
+  Result<CmpntList, Unrepresentable> into_cmpnts() &&;
+
   friend bool operator==(const PhasedCmpntList&, const PhasedCmpntList&) = default;
 };
 
@@ -309,5 +313,7 @@ PauliListDict to_dict(const CmpntList& list);
 
 // Reads the dict form back; the phases of the strings are dropped.
 Result<CmpntList, PauliDictError> from_dict(std::vector<std::uint64_t> labels, std::string_view cmpnts);
+// The same on a register already made from the labels.
+Result<CmpntList, PauliParseError> from_dict(Qubits qubits, std::string_view cmpnts);
 
 }  // namespace tolvane::qubit
