@@ -108,6 +108,26 @@ struct From<Any> {
   static Any convert(PyObject* obj) noexcept { return Any{obj}; }
 };
 
+// A dict or an instance of a dict subclass, as a borrowed reference.
+struct Dict {
+  PyObject* obj;
+};
+template <>
+struct From<Dict> {
+  static Dict convert(PyObject* obj);
+};
+
+// A file-system path given as a str (or str subclass): its bytes in the
+// file-system encoding. A NUL character is refused with ValueError, since the
+// C library would stop at it and open another file.
+struct FsPath {
+  std::string bytes;
+};
+template <>
+struct From<FsPath> {
+  static FsPath convert(PyObject* obj);
+};
+
 // A Python slice object, resolved against a length when the method knows it.
 struct Slice {
   PyObject* obj;

@@ -68,9 +68,18 @@ namespace {
 
 constexpr const char* kDefaultAbortText = "The call was aborted.";
 
+// The message is UTF-8 but may carry bytes of a file name that are not;
+// those come back as the surrogates that file-system decoding gives them,
+// so the message names the path as the caller wrote it.
 void set_abort(const std::string& message) noexcept {
-  if (PyObject* type = abort_type())
-    PyErr_SetString(type, message.empty() ? kDefaultAbortText : message.c_str());
+  PyObject* type = abort_type();
+  if (type == nullptr) return;
+  const std::string& text = message.empty() ? std::string(kDefaultAbortText) : message;
+  PyObject* value =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
+  if (value == nullptr) return;
+  PyErr_SetObject(type, value);
+  Py_DECREF(value);
 }
 
 }  // namespace
@@ -458,6 +467,24 @@ std::string From<std::string>::convert(PyObject* obj) {
   const char* data = PyUnicode_AsUTF8AndSize(obj, &n);
   if (data == nullptr) throw ErrorAlreadySet{};
   return std::string(data, static_cast<std::size_t>(n));
+}
+
+Dict From<Dict>::convert(PyObject* obj) {
+  if (!PyDict_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'dict'");
+  return Dict{obj};
+}
+
+FsPath From<FsPath>::convert(PyObject* obj) {
+  if (!PyUnicode_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'str'");
+  Object encoded = check(PyUnicode_EncodeFSDefault(obj));
+  char* data = nullptr;
+  Py_ssize_t n = 0;
+  if (PyBytes_AsStringAndSize(encoded.get(), &data, &n) < 0) throw ErrorAlreadySet{};
+  const std::string_view bytes(data, static_cast<std::size_t>(n));
+  if (bytes.find('\0') != std::string_view::npos) raise(PyExc_ValueError, "embedded null character in path");
+  return FsPath{std::string(bytes)};
 }
 
 Slice From<Slice>::convert(PyObject* obj) {

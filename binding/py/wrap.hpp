@@ -185,6 +185,7 @@ int setitem_entry(PyObject* self, PyObject* key, PyObject* value) noexcept {
   });
 }
 
+// A slot of `self` alone (str, repr, int): F(self) converted to Python.
 template <auto F>
 PyObject* str_entry(PyObject* self) noexcept {
   return guard<PyObject*>(nullptr, [&]() -> PyObject* {
@@ -318,6 +319,12 @@ PyType_Slot getitem() {
 template <auto F, Str KeyName = "index", Str ValueName = "value">
 PyType_Slot setitem() {
   return {Py_mp_ass_subscript, reinterpret_cast<void*>(&detail::setitem_entry<F, KeyName, ValueName>)};
+}
+
+// int(); F(self) gives the integer.
+template <auto F>
+PyType_Slot to_int() {
+  return {Py_nb_int, reinterpret_cast<void*>(&detail::str_entry<F>)};
 }
 
 // str() and repr(); F(self) gives the text.
