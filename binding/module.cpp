@@ -4,6 +4,8 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
 #include "binding/py/py.hpp"
+#include "binding/qubit/mode.hpp"
+#include "binding/qubit/pauli_encoding.hpp"
 
 namespace tolvane::binding {
 
@@ -34,9 +36,9 @@ constexpr py::ModuleClass kClasses[] = {
     {"CliffordGateList", nullptr},
     {"CliffordGate", nullptr},
     {"PauliSprings", nullptr},
-    {"Qubits", nullptr},
-    {"PauliMatrix", nullptr},
-    {"SymplecticPart", nullptr},
+    {"Qubits", &py::type_object<QubitsClass>},
+    {"PauliMatrix", &py::type_object<PauliMatrixClass>},
+    {"SymplecticPart", &py::type_object<SymplecticPartClass>},
 };
 
 PyModuleDef module_def = {

@@ -10,6 +10,10 @@ py::PyErr to_py_err(ByType, const qubit::PauliParseError& e) {
   return std::visit([](const auto& v) { return py_err_of(v); }, e.v);
 }
 
+py::PyErr to_py_err(ByType, const qubit::LabelOverflow& e) {
+  return py::PyErr(PyExc_OverflowError, e.message());
+}
+
 py::PyErr to_py_err(ByType, const qubit::DifferentQubits& e) {
   return py::PyErr(PyExc_ValueError, e.message());
 }

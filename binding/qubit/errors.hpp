@@ -14,6 +14,8 @@ py::PyErr to_py_err(ByType, const qubit::QubitsError& e);
 // By variant: bad text ValueError, a position past the register IndexError,
 // a coefficient the kind cannot hold ValueError.
 py::PyErr to_py_err(ByType, const qubit::PauliParseError& e);
+// A register whose last label would pass 2^64 - 1: OverflowError.
+py::PyErr to_py_err(ByType, const qubit::LabelOverflow& e);
 // Values on different registers: ValueError.
 py::PyErr to_py_err(ByType, const qubit::DifferentQubits& e);
 // Repeated basis states of an orthogonal projection: ValueError.
