@@ -6,6 +6,7 @@
 #include "binding/py/py.hpp"
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli_encoding.hpp"
+#include "binding/qubit/pauli_springs.hpp"
 
 namespace tolvane::binding {
 
@@ -35,10 +36,10 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<BinarySpringsClass>(),
     {"CliffordGateList", nullptr},
     {"CliffordGate", nullptr},
-    {"PauliSprings", nullptr},
-    {"Qubits", &py::type_object<QubitsClass>},
-    {"PauliMatrix", &py::type_object<PauliMatrixClass>},
-    {"SymplecticPart", &py::type_object<SymplecticPartClass>},
+    py::module_class<PauliSpringsClass>(),
+    py::module_class<QubitsClass>(),
+    py::module_class<PauliMatrixClass>(),
+    py::module_class<SymplecticPartClass>(),
 };
 
 PyModuleDef module_def = {

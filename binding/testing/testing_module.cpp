@@ -14,6 +14,7 @@
 
 #include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
+#include "binding/qubit/pauli_springs.hpp"
 #include "binding/testing/error_hooks.hpp"
 #include "binding/testing/numpy_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
@@ -332,6 +333,7 @@ PyObject* init_module() {
       // Never added to _tolvane; reachable here so that they can be tested.
       py::module_class<binding::UnityClass>(),
       py::module_class<binding::UnityVecClass>(),
+      py::module_class<binding::ManyPartPauliSpringsClass>(),
       py::module_class<NumpyHooksClass>(),
       py::module_class<SparseHooksClass>(),
       py::module_class<ErrorHooksClass>(),
