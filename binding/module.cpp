@@ -5,6 +5,7 @@
 #include "binding/container/map.hpp"
 #include "binding/py/py.hpp"
 #include "binding/qubit/mode.hpp"
+#include "binding/qubit/pauli.hpp"
 #include "binding/qubit/pauli_encoding.hpp"
 #include "binding/qubit/pauli_springs.hpp"
 
@@ -22,7 +23,7 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<RealVecClass>(),
     py::module_class<ComplexVecClass>(),
     py::module_class<MapClass>(),
-    {"QubitPauliArray", nullptr},
+    py::module_class<QubitPauliArrayClass>(),
     {"QubitStateArray", nullptr},
     {"JordanWignerMapper", nullptr},
     {"BravyiKitaevMapper", nullptr},
