@@ -4,6 +4,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
 #include "binding/py/py.hpp"
+#include "binding/qubit/clifford.hpp"
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli.hpp"
 #include "binding/qubit/pauli_encoding.hpp"
@@ -35,8 +36,8 @@ constexpr py::ModuleClass kClasses[] = {
     {"NormalFermionOperatorArray", nullptr},
     {"GeneralFermionOperatorArray", nullptr},
     py::module_class<BinarySpringsClass>(),
-    {"CliffordGateList", nullptr},
-    {"CliffordGate", nullptr},
+    py::module_class<CliffordGateListClass>(),
+    py::module_class<CliffordGateClass>(),
     py::module_class<PauliSpringsClass>(),
     py::module_class<QubitsClass>(),
     py::module_class<PauliMatrixClass>(),

@@ -10,6 +10,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/mode.hpp"
+#include "binding/qubit/pauli_clifford.hpp"
 #include "binding/qubit/pauli_springs.hpp"
 #include "core/qubit/pauli/cmpnt_major/file.hpp"
 
@@ -137,7 +138,7 @@ const py::ClassBody& QubitPauliArrayClass::body() {
       py::getter<"qubits", &get_qubits, "Get the qubit space on which this term is based.">(),
       py::end_getset,
   };
-  static const py::ClassBody body(slots, methods, getset);
+  static const py::ClassBody body = py::ClassBody(slots, methods, getset).with(pauli_clifford_members());
   return body;
 }
 

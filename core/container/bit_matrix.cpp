@@ -95,13 +95,20 @@ std::string BitMatrix::row_to_string(std::size_t row) const {
 
 Array2D<std::uint8_t> BitMatrix::to_array() const {
   auto out = Array2D<std::uint8_t>::zeros(n_row(), n_bit_);
-  if (n_bit_ == 0) return out;  // a row count of no bits need not be walked
+  write_bytes(out.data);
+  return out;
+}
+
+void BitMatrix::write_bytes(std::span<std::uint8_t> out) const {
+  // n_row x n_bit fits a size whenever `out` can hold it, which is asked first.
+  check(n_bit_ == 0 ? out.empty() : out.size() / n_bit_ == n_row() && out.size() % n_bit_ == 0,
+        "byte array does not match the bit matrix's shape");
+  if (n_bit_ == 0) return;  // a row count of no bits need not be walked
   for (std::size_t i = 0; i < n_row(); ++i) {
     const auto r = row(i);
-    std::uint8_t* const dst = out.data.data() + i * n_bit_;
+    std::uint8_t* const dst = out.data() + i * n_bit_;
     for (std::size_t j = 0; j < n_bit_; ++j) dst[j] = static_cast<std::uint8_t>((r[j / 64] >> (j % 64)) & 1);
   }
-  return out;
 }
 
 void BitMatrix::cmpnt_copy(std::size_t i, const BitMatrix& src, std::size_t j) {

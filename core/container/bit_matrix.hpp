@@ -104,6 +104,9 @@ class BitMatrix {
   std::string row_to_string(std::size_t row) const;
   // n_row x n_bit bytes, 1 where the bit is set.
   Array2D<std::uint8_t> to_array() const;
+  // The same bytes, row-major, into `out`, which must hold exactly
+  // n_row x n_bit of them (the call aborts otherwise).
+  void write_bytes(std::span<std::uint8_t> out) const;
 
   // The component-row operations: a matrix of one row per component is
   // itself a component list.

@@ -221,6 +221,12 @@ TEST(BitMatrix, ToArrayAndLayoutChecks) {
   EXPECT_EQ(a.cols, 3u);
   EXPECT_EQ(a.data, (std::vector<std::uint8_t>{0, 0, 1, 1, 0, 0}));
   EXPECT_EQ(BitMatrix::zeros(0, 5).to_array().data.size(), 0u);
+  std::vector<std::uint8_t> bytes(6, 9);
+  m.write_bytes(bytes);
+  EXPECT_EQ(bytes, a.data);
+  std::vector<std::uint8_t> wrong(5);
+  EXPECT_THROW(m.write_bytes(wrong), Abort);
+  EXPECT_THROW(BitMatrix::zeros(2, 0).write_bytes(wrong), Abort);
   EXPECT_EQ(BitMatrix::zeros_square(65).n_row(), 65u);
   EXPECT_EQ(BitMatrix::zeros_square(65).n_word(), 2u);
 

@@ -147,6 +147,20 @@ TEST(Canonicalize, IndexErrorsAreReportedWhereMet) {
   EXPECT_EQ(texts(l3), (std::vector<std::string>{"X0", "X0"}));
 }
 
+TEST(Canonicalize, ShortPhaseVectorIsRefusedBeforeAnyStringMoves) {
+  // The first multiplication would need only phases 0 and 1; the vector is
+  // refused anyway, before it.
+  CmpntList list = make_list(1, {"X0", "X0", "X0"});
+  const CmpntList before = list;
+  TwoBitVec ph = codes({1, 2});
+  EXPECT_THROW(canonicalize_all(list, ph), Abort);
+  const std::vector<ModeOrderEntry> entries = {{0, false}};
+  const std::vector<std::size_t> solve = {0, 1};
+  EXPECT_THROW((void)canonicalize(list, ph, entries, solve, {}), Abort);
+  EXPECT_EQ(list, before);
+  EXPECT_EQ(ph, codes({1, 2}));
+}
+
 TEST(Canonicalize, PivotListedAgainInAdditionalReducesIsNotSquared) {
   CmpntList list = make_list(1, {"X0", "Y0", "X0"});
   TwoBitVec ph = codes({0, 0, 0});

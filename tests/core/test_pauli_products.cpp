@@ -150,6 +150,15 @@ TEST(PauliCommutation, CompatibilityAndCentralizer) {
   EXPECT_EQ(r2.len(), 0u);
   EXPECT_TRUE(commuting.commutes_with_all(2));
 
+  // No qubits: every string is the identity and in the centralizer, however
+  // many there are.
+  CmpntList none(Qubits::Count{0});
+  none.resize(std::size_t{1} << 40);
+  const auto [c0, r0] = centralizer_and_remainder(none);
+  EXPECT_EQ(c0, none);
+  EXPECT_EQ(r0.len(), 0u);
+  EXPECT_EQ(r0.qubits(), none.qubits());
+
   // Random lists against the pairwise test, across a word boundary of the matrix.
   std::mt19937_64 rng(13);
   std::vector<Codes> s(70, Codes(3));

@@ -104,6 +104,12 @@ Result<std::vector<ImulRecord>, OutOfBounds> canonicalize(CmpntList& list, TwoBi
                                                           std::span<const ModeOrderEntry> mode_order,
                                                           std::span<const std::size_t> to_solve,
                                                           std::span<const std::size_t> additional_reduces) {
+  // Refused before anything moves: a short vector would stop the reduction
+  // part-way, with some strings multiplied.
+  check(phases.size() >= list.len(), [&] {
+    return "phase vector of " + std::to_string(phases.size()) + " elements for " + std::to_string(list.len()) +
+           " strings";
+  });
   std::vector<ImulRecord> records;
   TOLVANE_TRY(reduce(list, phases, mode_order, to_solve, additional_reduces, records));
   return records;

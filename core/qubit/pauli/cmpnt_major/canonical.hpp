@@ -45,6 +45,7 @@ std::vector<ModeOrderEntry> collect_index_flag_pairs(std::span<const std::size_t
 // OutOfBounds(position, n, Mode), a string index past the list
 // OutOfBounds(index, len, Row), each when met: the multiplications made before
 // it stay made (strings and phases together) and the records are dropped.
+// A phase vector shorter than the list aborts the call before anything moves.
 Result<std::vector<ImulRecord>, OutOfBounds> canonicalize(CmpntList& list, TwoBitVec& phases,
                                                           std::span<const ModeOrderEntry> mode_order,
                                                           std::span<const std::size_t> to_solve,

@@ -343,6 +343,9 @@ BitMatrix CmpntList::compatibility_matrix() const {
 }
 
 std::pair<CmpntList, CmpntList> centralizer_and_remainder(const CmpntList& list) {
+  // On a register of no qubits every string is the identity: all of them
+  // commute, and a list counted in trillions must not be walked pair by pair.
+  if (list.n_word() == 0) return {list.clone(), CmpntList::new_like(list)};
   std::pair<CmpntList, CmpntList> out(CmpntList::new_like(list), CmpntList::new_like(list));
   for (std::size_t i = 0; i < list.len(); ++i) {
     CmpntList& dst = list.commutes_with_all(i) ? out.first : out.second;
