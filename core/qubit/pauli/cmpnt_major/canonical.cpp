@@ -69,6 +69,16 @@ Status<OutOfBounds> reduce(CmpntList& list, TwoBitVec& phases, std::span<const M
   return {};
 }
 
+// Refused before anything moves, and before any work is sized by the list:
+// a short vector would stop the reduction part-way, with some strings
+// multiplied.
+void require_coeffs(std::size_t n_coeff, const CmpntList& list, const char* what) {
+  check(n_coeff >= list.len(), [&] {
+    return std::string(what) + " vector of " + std::to_string(n_coeff) + " elements for " +
+           std::to_string(list.len()) + " strings";
+  });
+}
+
 std::vector<ModeOrderEntry> all_entries(std::size_t n_qubit) {
   std::vector<std::size_t> positions(n_qubit);
   std::iota(positions.begin(), positions.end(), std::size_t{0});
@@ -104,18 +114,14 @@ Result<std::vector<ImulRecord>, OutOfBounds> canonicalize(CmpntList& list, TwoBi
                                                           std::span<const ModeOrderEntry> mode_order,
                                                           std::span<const std::size_t> to_solve,
                                                           std::span<const std::size_t> additional_reduces) {
-  // Refused before anything moves: a short vector would stop the reduction
-  // part-way, with some strings multiplied.
-  check(phases.size() >= list.len(), [&] {
-    return "phase vector of " + std::to_string(phases.size()) + " elements for " + std::to_string(list.len()) +
-           " strings";
-  });
+  require_coeffs(phases.size(), list, "phase");
   std::vector<ImulRecord> records;
   TOLVANE_TRY(reduce(list, phases, mode_order, to_solve, additional_reduces, records));
   return records;
 }
 
 std::vector<ImulRecord> canonicalize_all(CmpntList& list, TwoBitVec& phases) {
+  require_coeffs(phases.size(), list, "phase");
   const std::vector<ModeOrderEntry> entries = all_entries(list.qubits().len());
   const std::vector<std::size_t> rows = all_strings(list.len());
   auto r = canonicalize(list, phases, entries, rows, {});
@@ -131,10 +137,7 @@ std::string CanonicalizeSignError::message() const {
 Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
     CmpntList& list, SignVec& signs, std::span<const ModeOrderEntry> mode_order,
     std::span<const std::size_t> to_solve, std::span<const std::size_t> additional_reduces) {
-  check(signs.len() >= list.len(), [&] {
-    return "sign vector of " + std::to_string(signs.len()) + " elements for " + std::to_string(list.len()) +
-           " strings";
-  });
+  require_coeffs(signs.len(), list, "sign");
   ComplexSignVec codes = signs.to_complex_sign_vec();
   std::vector<ImulRecord> records;
   Status<OutOfBounds> reduced;
@@ -161,6 +164,7 @@ Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
 }
 
 Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs) {
+  require_coeffs(signs.len(), list, "sign");
   const std::vector<ModeOrderEntry> entries = all_entries(list.qubits().len());
   const std::vector<std::size_t> rows = all_strings(list.len());
   auto r = canonicalize_sign(list, signs, entries, rows, {});
