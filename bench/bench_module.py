@@ -37,7 +37,14 @@ def main():
     report("BinarySprings (100k states)", lambda: tv.BinarySprings(states), 3, 100_000)
     report("RealVec item read (per call)", lambda: rv[12345], 200_000)
     report("ComplexSign product (per call)", lambda: tv.ComplexSign(1) * tv.ComplexSign(3), 200_000)
+    def paulis(n):
+        text = ", ".join(f"X{i % 20} Z{20 + (7 * i) % 20} Y{40 + i % 13}" for i in range(n))
+        return tv.QubitPauliArray(None, tv.PauliSprings(text))
 
+    gates = [(tv.CliffordGate.H, q) for q in range(53)] + [(tv.CliffordGate.CX, q, (q + 1) % 53) for q in range(53)]
+    circuit, big = tv.CliffordGateList.from_iterable(gates), paulis(100_000)
+    report("conj_clifford_list (100k strings, 106 gates)", lambda: big.conj_clifford_list(circuit), 3, 100_000 * 106)
+    report("compatibility_matrix (4000 strings)", paulis(4000).compatibility_matrix, 3, 4000 * 4000)
 
 if __name__ == "__main__":
     main()

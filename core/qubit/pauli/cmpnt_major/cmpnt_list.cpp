@@ -2,39 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
+#include <span>
 
 #include "core/utils/text.hpp"
 
 namespace tolvane::qubit {
-
-namespace {
-
-// Conjugation of one letter by H or S: the new letter and whether the sign flips.
-struct LetterMap {
-  std::uint8_t letter;
-  bool flip;
-};
-constexpr LetterMap kHadamard[4] = {
-    {PauliMatrix::I, false}, {PauliMatrix::Z, false}, {PauliMatrix::Y, true}, {PauliMatrix::X, false}};
-constexpr LetterMap kPhaseGate[4] = {
-    {PauliMatrix::I, false}, {PauliMatrix::Y, false}, {PauliMatrix::X, true}, {PauliMatrix::Z, false}};
-
-// Conjugation of the (control, target) letter pair by CX.
-struct PairMap {
-  std::uint8_t control;
-  std::uint8_t target;
-  bool flip;
-};
-constexpr std::uint8_t I = PauliMatrix::I, X = PauliMatrix::X, Y = PauliMatrix::Y, Z = PauliMatrix::Z;
-constexpr PairMap kCx[4][4] = {
-    {{I, I, false}, {I, X, false}, {Z, Y, false}, {Z, Z, false}},
-    {{X, X, false}, {X, I, false}, {Y, Z, false}, {Y, Y, true}},
-    {{Y, X, false}, {Y, I, false}, {X, Z, true}, {X, Y, false}},
-    {{Z, I, false}, {Z, X, false}, {I, Y, false}, {I, Z, false}},
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Clifford gates
@@ -331,12 +305,33 @@ bool CmpntList::commutes_with_all(std::size_t i) const {
 }
 
 BitMatrix CmpntList::compatibility_matrix() const {
-  BitMatrix out = BitMatrix::zeros_square(len());
-  for (std::size_t r = 0; r < len(); ++r) {
+  const std::size_t n = len();
+  BitMatrix out = BitMatrix::zeros_square(n);
+  const std::size_t nw = n_word();
+  const std::size_t ow = out.n_word();
+  if (n == 0) return out;
+  if (nw == 0) {
+    // Strings on no qubits are identities: every pair commutes.
+    for (std::size_t r = 0; r < n; ++r) {
+      const std::span<std::uint64_t> row = out.row_mut(r);
+      std::fill(row.begin(), row.end(), ~std::uint64_t{0});
+      if (n % 64 != 0) row.back() = (std::uint64_t{1} << (n % 64)) - 1;
+    }
+    return out;
+  }
+  // The rows of each matrix lie one after another in one run of words, so
+  // the pair loop reaches every row from the first one without a look-up.
+  const std::uint64_t* const xs = xrow(0);
+  const std::uint64_t* const zs = zrow(0);
+  std::uint64_t* const bits = out.row_mut(0).data();
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::uint64_t* const xr = xs + r * nw;
+    const std::uint64_t* const zr = zs + r * nw;
+    // Branch-free: whether a pair commutes is as good as a coin toss.
     for (std::size_t c = 0; c <= r; ++c) {
-      if (!cmpnt_commutes_with(r, *this, c)) continue;
-      out.row_mut(r)[c / 64] |= std::uint64_t{1} << (c % 64);
-      out.row_mut(c)[r / 64] |= std::uint64_t{1} << (r % 64);
+      const std::uint64_t b = pauli_commute_rows(xr, zr, xs + c * nw, zs + c * nw, nw);
+      bits[r * ow + c / 64] |= b << (c % 64);
+      bits[c * ow + r / 64] |= b << (r % 64);
     }
   }
   return out;
@@ -367,33 +362,73 @@ std::pair<std::uint64_t, std::uint8_t> CmpntList::apply_to_basis_word(std::size_
 // ---------------------------------------------------------------------------
 // Clifford conjugation
 
-bool CmpntList::conj_checked(std::size_t i, const CliffordGateList& gates) {
-  bool sign = false;
-  for (const CliffordGateOp& g : gates) {
-    switch (g.kind) {
-      case CliffordGate::H:
-      case CliffordGate::S: {
-        const std::uint8_t before = get_pauli(i, g.a);
-        const LetterMap m = (g.kind == CliffordGate::H ? kHadamard : kPhaseGate)[before];
-        if (m.letter != before) set_pauli(i, g.a, m.letter);
-        sign ^= m.flip;
-        break;
-      }
-      case CliffordGate::CX: {
-        const std::uint8_t c = get_pauli(i, g.a);
-        const std::uint8_t t = get_pauli(i, g.b);
-        const PairMap m = kCx[c][t];
-        // Control first: with control == target the target's write is the one that stays.
-        if (m.control != c) set_pauli(i, g.a, m.control);
-        if (m.target != t) set_pauli(i, g.b, m.target);
-        sign ^= m.flip;
-        break;
-      }
-      default:
-        abort_call("unknown Clifford gate kind");
+namespace {
+
+// The gates act on bit columns of a string's two rows, a few word operations
+// per gate. Returns 1 when the gate flips the string's sign. Positions are
+// below the register's qubit count (checked with the gate list).
+template <CliffordGate K>
+inline std::uint64_t conj_gate(std::uint64_t* x, std::uint64_t* z, const CliffordGateOp& g) {
+  const std::size_t wa = g.a / 64, ba = g.a % 64;
+  const std::uint64_t xa = (x[wa] >> ba) & 1, za = (z[wa] >> ba) & 1;
+  if constexpr (K == CliffordGate::H) {
+    // X and Z exchange; Y becomes -Y.
+    const std::uint64_t d = (xa ^ za) << ba;
+    x[wa] ^= d;
+    z[wa] ^= d;
+    return xa & za;
+  } else if constexpr (K == CliffordGate::S) {
+    // X becomes Y, Y becomes -X.
+    z[wa] ^= xa << ba;
+    return xa & za;
+  } else {
+    if (g.a == g.b) {
+      // One letter is both halves of the pair XI -> XX, ..., YY -> -XZ;
+      // each half is written where it changes, control first, so a changed
+      // target is what stays. Y becomes -Z, X and Z become I.
+      const std::uint64_t mask = std::uint64_t{1} << ba;
+      x[wa] &= ~mask;
+      z[wa] = (z[wa] & ~mask) | ((xa & za) << ba);
+      return xa & za;
     }
+    const std::size_t wb = g.b / 64, bb = g.b % 64;
+    const std::uint64_t xb = (x[wb] >> bb) & 1, zb = (z[wb] >> bb) & 1;
+    // The target's X gains the control's, the control's Z the target's; XZ
+    // and YY pick up a sign (they become -YY and -XZ).
+    x[wb] ^= xa << bb;
+    z[wa] ^= zb << ba;
+    return xa & zb & (xb ^ za ^ 1);
   }
-  return sign;
+}
+
+// Calls f with the gate's kernel; the kind is known inside it, so a loop
+// over strings in f runs without a branch on the kind.
+template <class F>
+decltype(auto) with_gate_kernel(const CliffordGateOp& g, F&& f) {
+  switch (g.kind) {
+    case CliffordGate::H:
+      return f([&](std::uint64_t* x, std::uint64_t* z) { return conj_gate<CliffordGate::H>(x, z, g); });
+    case CliffordGate::S:
+      return f([&](std::uint64_t* x, std::uint64_t* z) { return conj_gate<CliffordGate::S>(x, z, g); });
+    case CliffordGate::CX:
+      return f([&](std::uint64_t* x, std::uint64_t* z) { return conj_gate<CliffordGate::CX>(x, z, g); });
+  }
+  abort_call("unknown Clifford gate kind");
+}
+
+// Strings conjugated a block at a time, gate by gate within the block: the
+// block's rows stay in cache across the gates, and the strings of one gate's
+// pass do not wait on one another.
+constexpr std::size_t kConjBlock = 256;
+
+}  // namespace
+
+bool CmpntList::conj_checked(std::size_t i, const CliffordGateList& gates) {
+  std::uint64_t* const x = xrow_mut(i);
+  std::uint64_t* const z = zrow_mut(i);
+  std::uint64_t sign = 0;
+  for (const CliffordGateOp& g : gates) sign ^= with_gate_kernel(g, [&](auto kernel) { return kernel(x, z); });
+  return sign != 0;
 }
 
 Result<bool, OutOfBounds> CmpntList::conj_clifford(std::size_t i, const CliffordGateList& gates) {
@@ -404,8 +439,31 @@ Result<bool, OutOfBounds> CmpntList::conj_clifford(std::size_t i, const Clifford
 
 Result<SignVec, OutOfBounds> CmpntList::conj_clifford_list(const CliffordGateList& gates) {
   TOLVANE_TRY(check_clifford_gates(gates, n_qubit()));
-  BitVec signs = BitVec::zeros(len());
-  for (std::size_t i = 0; i < len(); ++i) signs.set(i, conj_checked(i, gates));
+  const std::size_t n = len();
+  BitVec signs = BitVec::zeros(n);
+  // A gate needs a qubit, so with any gate the rows hold words.
+  if (n == 0 || gates.empty()) return SignVec(std::move(signs));
+  const std::size_t nw = n_word();
+  std::uint64_t* const xs = xrow_mut(0);
+  std::uint64_t* const zs = zrow_mut(0);
+  std::uint64_t flips[kConjBlock / 64];
+  for (std::size_t lo = 0; lo < n; lo += kConjBlock) {
+    const std::size_t hi = std::min(n, lo + kConjBlock);
+    std::fill(std::begin(flips), std::end(flips), 0);
+    for (const CliffordGateOp& g : gates) {
+      with_gate_kernel(g, [&](auto kernel) {
+        for (std::size_t w = 0; lo + 64 * w < hi; ++w) {
+          // Gathered in a register: a chain through memory would hold up every string.
+          std::uint64_t acc = 0;
+          const std::size_t first = lo + 64 * w, last = std::min(hi, first + 64);
+          for (std::size_t i = first; i < last; ++i) acc |= kernel(xs + i * nw, zs + i * nw) << (i - first);
+          flips[w] ^= acc;
+        }
+      });
+    }
+    for (std::size_t i = lo; i < hi; ++i)
+      if ((flips[(i - lo) / 64] >> ((i - lo) % 64)) & 1) signs.set(i, true);
+  }
   return SignVec(std::move(signs));
 }
 
