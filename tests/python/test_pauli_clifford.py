@@ -255,10 +255,10 @@ def model_conj(strings, gates):
     return out, signs
 
 
-@pytest.mark.parametrize("n", [63, 64, 70, 130])
-def test_conjugation_on_wide_registers_follows_the_letter_tables(n):
+@pytest.mark.parametrize("n, count", [(3, 600), (63, 40), (64, 40), (70, 300), (130, 40)])
+def test_conjugation_on_wide_registers_follows_the_letter_tables(n, count):
     rng = random.Random(n)
-    strings = [random_string(rng, n) for _ in range(40)]
+    strings = [random_string(rng, n) for _ in range(count)]
     # Gates gathered at the word boundaries and the register's ends, control on either side.
     hot = sorted({0, 1, 62, 63, 64, 65, n - 2, n - 1} & set(range(n)))
     for _ in range(6):
