@@ -383,9 +383,10 @@ inline std::uint64_t conj_gate(std::uint64_t* x, std::uint64_t* z, const Cliffor
     return xa & za;
   } else {
     if (g.a == g.b) {
-      // One letter is both halves of the pair XI -> XX, ..., YY -> -XZ;
-      // each half is written where it changes, control first, so a changed
-      // target is what stays. Y becomes -Z, X and Z become I.
+      // Control and target are one position: of the pair rule (XX -> XI,
+      // YY -> -XZ, ZZ -> IZ) the control's half is written first where it
+      // changes and a changed target's half overwrites it, so Y becomes -Z
+      // and X and Z become I.
       const std::uint64_t mask = std::uint64_t{1} << ba;
       x[wa] &= ~mask;
       z[wa] = (z[wa] & ~mask) | ((xa & za) << ba);
