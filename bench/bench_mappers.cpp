@@ -69,26 +69,15 @@ void map_hamiltonian(benchmark::State& state, MapperKind kind, bool sum_up) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(terms.size()));
 }
 
-void BM_MapHamiltonian20_JordanWigner(benchmark::State& state) {
-  map_hamiltonian(state, MapperKind::JordanWigner, true);
-}
-BENCHMARK(BM_MapHamiltonian20_JordanWigner)->Unit(benchmark::kMillisecond);
-
-void BM_MapHamiltonian20_BravyiKitaev(benchmark::State& state) {
-  map_hamiltonian(state, MapperKind::BravyiKitaev, true);
-}
-BENCHMARK(BM_MapHamiltonian20_BravyiKitaev)->Unit(benchmark::kMillisecond);
-
+BENCHMARK_CAPTURE(map_hamiltonian, JordanWigner, MapperKind::JordanWigner, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(map_hamiltonian, BravyiKitaev, MapperKind::BravyiKitaev, true)
+    ->Unit(benchmark::kMillisecond);
 // The mapping alone: every product to its own combination, nothing summed.
-void BM_MapProducts20_JordanWigner(benchmark::State& state) {
-  map_hamiltonian(state, MapperKind::JordanWigner, false);
-}
-BENCHMARK(BM_MapProducts20_JordanWigner)->Unit(benchmark::kMillisecond);
-
-void BM_MapProducts20_BravyiKitaev(benchmark::State& state) {
-  map_hamiltonian(state, MapperKind::BravyiKitaev, false);
-}
-BENCHMARK(BM_MapProducts20_BravyiKitaev)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(map_hamiltonian, JordanWignerMapOnly, MapperKind::JordanWigner, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(map_hamiltonian, BravyiKitaevMapOnly, MapperKind::BravyiKitaev, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvane::mappings

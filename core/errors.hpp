@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "core/container/coeffs/unrepresentable.hpp"  // IWYU pragma: export
 #include "core/container/index_error.hpp"             // IWYU pragma: export
@@ -28,6 +30,26 @@ struct BadParse {
   std::string debug() const;
 
   friend bool operator==(const BadParse&, const BadParse&) = default;
+};
+
+// An error that is one of several kinds: its texts are those of the kind
+// held, and an error of any of the kinds converts to it (so TOLVANE_TRY can
+// pass a narrower error on).
+template <class... E>
+struct ErrorVariant {
+  std::variant<E...> v;
+
+  template <class X>
+    requires(std::is_same_v<std::decay_t<X>, E> || ...)
+  ErrorVariant(X&& e) : v(std::forward<X>(e)) {}
+
+  std::string message() const {
+    return std::visit([](const auto& e) { return e.message(); }, v);
+  }
+  std::string debug() const {
+    return std::visit([](const auto& e) { return e.debug(); }, v);
+  }
+  friend bool operator==(const ErrorVariant&, const ErrorVariant&) = default;
 };
 
 // A component map whose count differs from its list's length: it cannot be

@@ -136,4 +136,39 @@ class BitMatrix {
   std::size_t n_bit_ = 0;
 };
 
+// A list of one bit row per component (the basis-state lists): the
+// component-list operations on its rows, written once. `Self` is the list
+// kind, so that copies and comparisons take lists of that kind only.
+template <class Self>
+class BitRowList {
+ public:
+  const BitMatrix& bits() const noexcept { return bits_; }
+  BitMatrix& bits() noexcept { return bits_; }
+
+  std::size_t len() const noexcept { return bits_.n_row(); }
+  void resize(std::size_t n) { bits_.resize(n); }
+  std::span<const std::uint64_t> row(std::size_t i) const { return bits_.row(i); }
+  std::span<std::uint64_t> row_mut(std::size_t i) { return bits_.row_mut(i); }
+  // The first word of row i, 0 for rows of no words.
+  std::uint64_t first_word(std::size_t i) const { return tolvane::first_word(row(i)); }
+  CmpntWords cmpnt_words(std::size_t i) const { return bits_.cmpnt_words(i); }
+  CmpntWordsMut cmpnt_words_mut(std::size_t i) { return bits_.cmpnt_words_mut(i); }
+  void swap_remove(std::size_t i) { bits_.swap_remove(i); }
+  void cmpnt_copy(std::size_t i, const Self& src, std::size_t j) { bits_.cmpnt_copy(i, src.bits(), j); }
+  bool cmpnt_eq(std::size_t i, const Self& other, std::size_t j) const {
+    return bits_.cmpnt_eq(i, other.bits(), j);
+  }
+  void cmpnt_clear(std::size_t i) { bits_.cmpnt_clear(i); }
+  void cmpnt_swap(std::size_t a, std::size_t b) { bits_.cmpnt_swap(a, b); }
+  // "[1, 0, 1]": the row's bits as digits.
+  std::string cmpnt_to_string(std::size_t i) const { return bits_.row_to_string(i); }
+
+  friend bool operator==(const BitRowList&, const BitRowList&) = default;
+
+ protected:
+  explicit BitRowList(BitMatrix bits) : bits_(std::move(bits)) {}
+
+  BitMatrix bits_;
+};
+
 }  // namespace tolvane

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
+
+#include "core/errors.hpp"
 
 namespace tolvane::fermion {
 
@@ -34,6 +35,7 @@ struct ModeCountOverflow {
 // A size of the general ladder-operator lists (a row width, a sum of
 // operator counts, twice a mode count) that does not fit in 64 bits. Refused
 // rather than wrapped: a wrapped width would lay every row out too narrow.
+// OverflowError from Python.
 struct SizeOverflow {
   std::string what;
 
@@ -44,7 +46,8 @@ struct SizeOverflow {
 
 // A ladder operator on a mode at or past the register's mode count. Packed
 // mode indices share their words, so such an index would spill into its
-// neighbours; it is refused before anything is written.
+// neighbours; it is refused before anything is written. ValueError "mode
+// index out of bounds" from Python.
 struct ModeOutOfBounds {
   std::uint64_t mode = 0;
   std::uint64_t n_mode = 0;
@@ -55,19 +58,11 @@ struct ModeOutOfBounds {
 };
 
 // Why a ladder-operator product could not be stored.
-struct LadderOpsError {
-  std::variant<ModeOutOfBounds, SizeOverflow> v;
+using LadderOpsError = ErrorVariant<ModeOutOfBounds, SizeOverflow>;
 
-  LadderOpsError(ModeOutOfBounds e) : v(e) {}
-  LadderOpsError(SizeOverflow e) : v(std::move(e)) {}
-
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const LadderOpsError&, const LadderOpsError&) = default;
-};
+// Why a product of general combinations was refused: operands on different
+// registers, or a max_string_len sum that does not fit (each raised as its
+// kind is).
+using GeneralMulError = ErrorVariant<DifferentSpaces, SizeOverflow>;
 
 }  // namespace tolvane::fermion

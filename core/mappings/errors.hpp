@@ -2,12 +2,14 @@
 
 // The error values of the fermion-to-qubit mappers, kept apart from the
 // mappers so that the binding's converters can name them without pulling in
-// the Pauli and fermion algebra.
+// the Pauli and fermion algebra. From Python: a bad mode ordering, a ladder
+// mode past the register, a product too long to expand and a state on
+// another mode count are ValueError; a state index past the states is
+// IndexError.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <variant>
 
 #include "core/errors.hpp"
 #include "core/fermion/errors.hpp"
@@ -47,19 +49,7 @@ struct ProductTooLong {
 };
 
 // Why a ladder product was not mapped. Modes are checked before the length.
-struct MapProductError {
-  std::variant<ModeOutOfBounds, ProductTooLong> v;
-
-  MapProductError(ModeOutOfBounds e) : v(e) {}
-  MapProductError(ProductTooLong e) : v(e) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const MapProductError&, const MapProductError&) = default;
-};
+using MapProductError = ErrorVariant<ModeOutOfBounds, ProductTooLong>;
 
 // A state on a register of another mode count than the mapper's qubit count.
 struct ModeCountMismatch {
@@ -73,18 +63,6 @@ struct ModeCountMismatch {
 
 // Why a state was not mapped: its mode count (checked first), or its index
 // (OutOfBounds(index, number of states, Element)).
-struct MapStateError {
-  std::variant<ModeCountMismatch, OutOfBounds> v;
-
-  MapStateError(ModeCountMismatch e) : v(e) {}
-  MapStateError(OutOfBounds e) : v(e) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const MapStateError&, const MapStateError&) = default;
-};
+using MapStateError = ErrorVariant<ModeCountMismatch, OutOfBounds>;
 
 }  // namespace tolvane::mappings

@@ -106,30 +106,17 @@ class FermionMapper {
   PhasedCmpntList scratch_;
 };
 
-// The constructors by encoding.
-struct JordanWignerMapper {
+// The constructors by encoding: JordanWignerMapper::make(qubits, ordering).
+template <MapperKind kKind>
+struct MapperOf {
   static Result<FermionMapper, ModeOrderingError> make(
       Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(MapperKind::JordanWigner, std::move(qubits), mode_ordering);
+    return FermionMapper::make(kKind, std::move(qubits), mode_ordering);
   }
 };
-struct ParityMapper {
-  static Result<FermionMapper, ModeOrderingError> make(
-      Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(MapperKind::Parity, std::move(qubits), mode_ordering);
-  }
-};
-struct BravyiKitaevMapper {
-  static Result<FermionMapper, ModeOrderingError> make(
-      Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(MapperKind::BravyiKitaev, std::move(qubits), mode_ordering);
-  }
-};
-struct ParaparticularMapper {
-  static Result<FermionMapper, ModeOrderingError> make(
-      Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(MapperKind::Paraparticular, std::move(qubits), mode_ordering);
-  }
-};
+using JordanWignerMapper = MapperOf<MapperKind::JordanWigner>;
+using ParityMapper = MapperOf<MapperKind::Parity>;
+using BravyiKitaevMapper = MapperOf<MapperKind::BravyiKitaev>;
+using ParaparticularMapper = MapperOf<MapperKind::Paraparticular>;
 
 }  // namespace tolvane::mappings

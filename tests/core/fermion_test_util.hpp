@@ -23,6 +23,10 @@ namespace tolvane::fermion_test {
 using namespace tolvane::fermion;
 namespace fo = tolvane::fermion_oracle;
 
+// The coefficient kinds every operation is instantiated for, as typed tests
+// run them.
+using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
+
 template <class CV>
 using Value = typename CV::value_type;
 

@@ -62,7 +62,6 @@ fo::Dense general_dense(const GeneralCmpntList& l, const CV& c, std::size_t n_te
 
 template <class CV>
 class GeneralLincombTest : public ::testing::Test {};
-using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
 TYPED_TEST_SUITE(GeneralLincombTest, CoeffKinds);
 
 }  // namespace

@@ -26,7 +26,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 template <class CV>
 class NormalLincombTest : public ::testing::Test {};
-using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
 TYPED_TEST_SUITE(NormalLincombTest, CoeffKinds);
 
 }  // namespace

@@ -8,36 +8,16 @@
 
 #include "core/fermion/state/cmpnt_list.hpp"
 #include "core/fermion/state/lincomb.hpp"
+#include "state_test_util.hpp"
 
 using namespace tolvane;
 using namespace tolvane::fermion;
-
-namespace {
-
-StateSprings springs_of(const std::vector<std::string>& texts) {
-  StateSprings s;
-  for (const std::string& t : texts) EXPECT_TRUE(StateSprings::push_binary_str(s, t).ok()) << t;
-  return s;
-}
-
-std::vector<std::string> texts_of(const FermionStateList& l) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.cmpnt_to_string(i));
-  return out;
-}
-
-std::vector<std::uint64_t> first_words(const FermionStateList& l) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.first_word(i));
-  return out;
-}
-
-}  // namespace
+using namespace tolvane::state_test;
 
 TEST(FermionStateList, FromSprings) {
   const FermionStateList d = FermionStateList::from_springs_default(springs_of({"[1, 0, 1]", "[0, 1]"}));
   EXPECT_EQ(d.modes(), Modes::count(3));
-  EXPECT_EQ(texts_of(d), (std::vector<std::string>{"[1, 0, 1]", "[0, 1, 0]"}));
+  EXPECT_EQ(rows_text(d), (std::vector<std::string>{"[1, 0, 1]", "[0, 1, 0]"}));
   EXPECT_EQ(d.first_word(0), 0b101u);
 
   // Zeros count toward the default register; no position at all gives 0 modes.
@@ -53,7 +33,7 @@ TEST(FermionStateList, FromSprings) {
   const auto p = FermionStateList::from_springs(pairs, springs_of({"[0, 0, 0, 1]"}));
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p->modes(), pairs);
-  EXPECT_EQ(texts_of(*p), (std::vector<std::string>{"[0, 0, 0, 1]"}));
+  EXPECT_EQ(rows_text(*p), (std::vector<std::string>{"[0, 0, 0, 1]"}));
 
   // The first occupied position past the register, strings in order.
   const auto bad =

@@ -46,7 +46,6 @@ struct States {
 
 template <class CV>
 class StateOpsTest : public ::testing::Test {};
-using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
 TYPED_TEST_SUITE(StateOpsTest, CoeffKinds);
 
 template <class CV>

@@ -15,11 +15,13 @@
 #include "core/mappings/operators.hpp"
 #include "dense_oracle.hpp"
 #include "fermion_oracle.hpp"
+#include "state_test_util.hpp"
 
 using namespace tolvane;
 using namespace tolvane::mappings;
 using oracle::C;
 using oracle::Dense;
+using tolvane::state_test::first_words;
 
 namespace {
 
@@ -108,12 +110,6 @@ LadderProduct random_product(std::mt19937_64& rng, std::size_t n, std::size_t le
     o.is_creation = rng() % 2 == 1;
   }
   return ops;
-}
-
-std::vector<std::uint64_t> first_words(const QubitStateList& l) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.row(i).empty() ? 0 : l.row(i)[0]);
-  return out;
 }
 
 // The result written out step by step: the expansion, then every string added

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/qubit/state/lincomb.hpp"
+#include "state_test_util.hpp"
 
 namespace tolvane::qubit {
 namespace {
+
+using namespace tolvane::state_test;
 
 // A state list with one row per listed basis-state number (first word only).
 QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
@@ -18,12 +21,6 @@ QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
   for (std::size_t i = 0; i < words.size(); ++i)
     if (!words.empty() && l.row(i).size() > 0) l.row_mut(i)[0] = words[i];
   return l;
-}
-
-std::vector<std::uint64_t> first_words(const QubitStateList& l) {
-  std::vector<std::uint64_t> out;
-  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.row(i).empty() ? 0 : l.row(i)[0]);
-  return out;
 }
 
 void refresh(const QubitStateList& l, CmpntMap& map) {

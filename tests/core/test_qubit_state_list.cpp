@@ -6,21 +6,12 @@
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
+#include "state_test_util.hpp"
 
 namespace tolvane::qubit {
 namespace {
 
-StateSprings springs_of(const std::vector<std::string>& texts) {
-  StateSprings s;
-  for (const std::string& t : texts) EXPECT_TRUE(StateSprings::push_binary_str(s, t).ok()) << t;
-  return s;
-}
-
-std::vector<std::string> rows_text(const QubitStateList& l) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < l.len(); ++i) out.push_back(l.cmpnt_to_string(i));
-  return out;
-}
+using namespace tolvane::state_test;
 
 TEST(QubitStateList, FromSprings) {
   const StateSprings s = springs_of({"[1, 0, 1]", "[0, 1]"});

@@ -36,11 +36,11 @@ inline std::uint8_t apply_pauli_rows(std::uint64_t* out, const std::uint64_t* ke
 
 // Computational basis states on a qubit register, one bit row each: bit j of
 // a row is the qubit at register position j.
-class QubitStateList {
+class QubitStateList : public BitRowList<QubitStateList> {
  public:
   // An empty list of rows as wide as the register.
   explicit QubitStateList(Qubits qubits = Qubits())
-      : bits_(BitMatrix::zeros(0, qubits.len())), qubits_(std::move(qubits)) {}
+      : BitRowList(BitMatrix::zeros(0, qubits.len())), qubits_(std::move(qubits)) {}
 
   // One basis state per string, each setting the positions its string
   // stores; a position at or past the register's length fails with
@@ -59,8 +59,6 @@ class QubitStateList {
 
   const Qubits& qubits() const noexcept { return qubits_; }
   std::size_t n_qubit() const noexcept { return qubits_.len(); }
-  const BitMatrix& bits() const noexcept { return bits_; }
-  BitMatrix& bits() noexcept { return bits_; }
 
   // Replaces the register by one of the same length; the rows stay.
   Status<QubitsError> relabel(Qubits qubits) {
@@ -73,24 +71,6 @@ class QubitStateList {
   // A label at or past n_new has no bit to go to: OutOfBounds(largest
   // label, n_new, Mode), before anything is written.
   Result<QubitStateList, OutOfBounds> standardized(std::size_t n_new) const;
-
-  // The component-list operations (one row per component).
-  std::size_t len() const noexcept { return bits_.n_row(); }
-  void resize(std::size_t n) { bits_.resize(n); }
-  CmpntWords cmpnt_words(std::size_t i) const { return bits_.cmpnt_words(i); }
-  CmpntWordsMut cmpnt_words_mut(std::size_t i) { return bits_.cmpnt_words_mut(i); }
-  std::span<const std::uint64_t> row(std::size_t i) const { return bits_.row(i); }
-  std::span<std::uint64_t> row_mut(std::size_t i) { return bits_.row_mut(i); }
-  void swap_remove(std::size_t i) { bits_.swap_remove(i); }
-  void cmpnt_copy(std::size_t i, const QubitStateList& src, std::size_t j) {
-    bits_.cmpnt_copy(i, src.bits_, j);
-  }
-  bool cmpnt_eq(std::size_t i, const QubitStateList& other, std::size_t j) const {
-    return bits_.cmpnt_eq(i, other.bits_, j);
-  }
-  void cmpnt_clear(std::size_t i) { bits_.cmpnt_clear(i); }
-  void cmpnt_swap(std::size_t a, std::size_t b) { bits_.cmpnt_swap(a, b); }
-  std::string cmpnt_to_string(std::size_t i) const { return bits_.row_to_string(i); }
 
   // Basis state s becomes string p of `paulis` applied to it: the row is
   // XORed with the string's X row, and the phase e of P|s> = i^e |s ^ x> is
@@ -123,7 +103,6 @@ class QubitStateList {
   friend bool operator==(const QubitStateList&, const QubitStateList&) = default;
 
  private:
-  BitMatrix bits_;
   Qubits qubits_;
 };
 

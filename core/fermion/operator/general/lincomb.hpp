@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "core/container/cmpnt_words.hpp"
@@ -38,22 +37,6 @@ template <class CV>
 using GeneralLincomb = Lincomb<const_like<CV, GeneralCmpntList>, CV>;
 template <FermionCoeffVec CV>
 using OwnedGeneralLincomb = OwnedLincomb<GeneralCmpntList, CV>;
-
-// Why a product of general combinations was refused: operands on different
-// registers, or a max_string_len sum that does not fit.
-struct GeneralMulError {
-  std::variant<DifferentSpaces, SizeOverflow> v;
-
-  GeneralMulError(DifferentSpaces e) : v(e) {}
-  GeneralMulError(SizeOverflow e) : v(std::move(e)) {}
-  std::string message() const {
-    return std::visit([](const auto& e) { return e.message(); }, v);
-  }
-  std::string debug() const {
-    return std::visit([](const auto& e) { return e.debug(); }, v);
-  }
-  friend bool operator==(const GeneralMulError&, const GeneralMulError&) = default;
-};
 
 // An empty combination with room for max_string_len operators per product.
 template <FermionCoeffVec CV>
