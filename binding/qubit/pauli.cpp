@@ -7,7 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "binding/container/array_protocol.hpp"
+#include "binding/container/array_traits.hpp"
+#include "binding/container/cmpnt_selection.hpp"
 #include "binding/container/coeffs.hpp"
+#include "binding/container/map_methods.hpp"
+#include "binding/container/term_methods.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli_clifford.hpp"
@@ -113,6 +118,11 @@ constexpr py::Str kStandardizeDoc =
 
 }  // namespace
 
+// What the shared method families need of the class.
+using PauliArrayTraits =
+    RowArrayTraits<QubitPauliArrayClass, RowTermKind<qubit::CmpntList, &qubit::CmpntList::qubits>,
+                   qubit::DifferentQubits, ArrayDocs::PauliStrings>;
+
 const py::ClassBody& QubitPauliArrayClass::body() {
   static const PyType_Slot slots[] = {
       py::init<QubitPauliArrayClass, &construct>(),
@@ -138,7 +148,12 @@ const py::ClassBody& QubitPauliArrayClass::body() {
       py::getter<"qubits", &get_qubits, "Get the qubit space on which this term is based.">(),
       py::end_getset,
   };
-  static const py::ClassBody body = py::ClassBody(slots, methods, getset).with(pauli_clifford_members());
+  static const py::ClassBody body = py::ClassBody(slots, methods, getset)
+                                        .with(pauli_clifford_members())
+                                        .with(selection_members<PauliArrayTraits>())
+                                        .with(map_members<PauliArrayTraits>())
+                                        .with(protocol_members<PauliArrayTraits>())
+                                        .with(term_members<PauliArrayTraits>());
   return body;
 }
 

@@ -1,0 +1,82 @@
+"""The component-array classes that share the four method families (selection and comparison,
+map methods, object protocol, term methods), each with a small factory, so that one table per
+family runs over every class. A new array class adds one entry to KINDS."""
+
+from dataclasses import dataclass, field
+from typing import Callable
+
+import pytest
+
+from _tolvane import PauliSprings, QubitPauliArray, Qubits
+
+# The doc descriptions of the shared methods: set A of the qubit classes, set B of the fermion
+# state class; the fermion operator classes carry none.
+SHARED_DOCS_A = {
+    "cmpnts_clone": "Take the indexed cmpnts of `self` and write them contiguously to a new instance.",
+    "cmpnts_eq": "Determine equality of the two slices.",
+    "refresh_map": "Clear and repopulate the map to reflect the current contents of `self`.",
+    "mapped_insert": "Insert into `self` using the map to ensure uniqueness.",
+    "mapped_lookup": "Find the index in `self` corresponding to the cmpnt indexed in `other` if it exists, "
+    "else return None.",
+    "mapped_remove": "Find the element indexed in `other` in `self` and if it exists, remove it by swap remove.",
+    "mapped_equal": "Determine equality of `self` with another, order of contents insignificant.",
+}
+
+TERM_DOCS = {
+    "copy_terms_real": "Copy real terms, optionally omitting exact zeros.",
+    "copy_terms_complex": "Copy complex terms, optionally omitting exact zeros.",
+    "collect_terms_real": "Collect real terms, adding duplicates or keeping their last coefficient.",
+    "collect_terms_complex": "Collect complex terms, adding duplicates or keeping their last coefficient.",
+    "scaled_iadd_real": "Add scaled real terms in-place, retaining zeros until cleanup.",
+    "scaled_iadd_complex": "Add scaled complex terms in-place, retaining zeros until cleanup.",
+}
+
+
+@dataclass
+class ArrayKind:
+    cls: type
+    # An array on the usual register, or on an unequal register of as many qubits or modes,
+    # holding the components named by the letters of `names`, in order ("I": a cleared one);
+    # an instance of `cls` when given (a subclass).
+    make: Callable[..., object]
+    # An array on a register of no qubits or modes, holding n components (all equal there).
+    on_empty_register: Callable[[int], object]
+    docs: dict = field(default_factory=dict)
+
+
+PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
+
+
+def make_pauli(names="", other_space=False, cls=QubitPauliArray):
+    # Count(3) and Range(1, 3) hold strings of the same width and are unequal registers.
+    qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
+    springs = PauliSprings(", ".join(PAULI_TEXTS[n] for n in names)) if names else None
+    return cls(qubits, springs)
+
+
+def pauli_on_no_qubits(n):
+    a = QubitPauliArray(Qubits.from_count(0))
+    a.resize(n)
+    return a
+
+
+KINDS = [
+    ArrayKind(
+        QubitPauliArray,
+        make_pauli,
+        pauli_on_no_qubits,
+        {
+            **SHARED_DOCS_A,
+            "same_as": "Return whether the two instances are the same.",
+            "resize": "Set the number of Pauli strings in `self`.\n"
+            "Erases elements if the new size is less than the current size.",
+            "append_clear": "Append an identity string to the end of `self`",
+            **TERM_DOCS,
+        },
+    ),
+]
+
+
+@pytest.fixture(params=KINDS, ids=lambda k: k.cls.__name__)
+def kind(request):
+    return request.param
