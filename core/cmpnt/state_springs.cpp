@@ -108,9 +108,21 @@ std::string StateSprings::fmt(const StateSprings& springs) {
 
 Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,
                                         std::size_t i) {
-  matrix.cmpnt_clear(row);
+  check(row < matrix.n_row(), "state row index past the rows");
+  if (i >= springs.n_string()) return err(OutOfBounds{i, springs.n_string(), IndexKind::String});
   const SpringView<StateSprings::codes_type> s = springs.get(i);
-  for (std::size_t k = 0; k < s.size(); ++k) TOLVANE_TRY(matrix.set_bit(row, s.mode(k), s.code(k) != 0));
+  // Every position is checked before the row is cleared: a refused string
+  // leaves the row as it was.
+  const std::size_t n = matrix.n_bit();
+  for (std::size_t k = 0; k < s.size(); ++k)
+    if (s.mode(k) >= n) return err(OutOfBounds{s.mode(k), n, IndexKind::Bit});
+  matrix.cmpnt_clear(row);
+  const auto words = matrix.row_mut(row);
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const std::size_t p = s.mode(k);
+    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+    words[p / 64] = s.code(k) != 0 ? (words[p / 64] | bit) : (words[p / 64] & ~bit);
+  }
   return {};
 }
 

@@ -36,11 +36,12 @@ class StateSprings : public Springs<std::vector<std::uint8_t>> {
   static std::string fmt(const StateSprings& springs);
 };
 
-// Sets row `row` of a state list to the state of string i: the row is
-// cleared (a row past the rows aborts the call), an i past the strings
-// aborts the call, then each stored element sets its bit when its value is
-// not 0 and clears it otherwise. The first position past the bits stops with
-// OutOfBounds(position, n_bit, Bit) and leaves the bits written so far.
+// Sets row `row` of a state list to the state of string i: each stored
+// element sets its bit when its value is not 0 and clears it otherwise, every
+// other bit is cleared. Refused before the row changes: an i past the
+// strings (OutOfBounds(i, string count, String)), then the first position,
+// in stored order, past the bits (OutOfBounds(position, n_bit, Bit)). A row
+// past the rows aborts the call.
 Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,
                                         std::size_t i);
 

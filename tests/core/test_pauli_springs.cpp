@@ -143,8 +143,12 @@ TEST(PauliFromSprings, SetStringFromSpring) {
   EXPECT_EQ(r.error().message(),
             "Mode index 1 is out-of-bounds for component list with 1 mode per component.");
   EXPECT_EQ(one.cmpnt_to_string(0), "Z0");
-  // A spring index past the springs, or a string past the list, aborts.
-  EXPECT_THROW((void)set_cmpnt_from_spring(l, 0, s, 6), Abort);
+  // A spring index past the springs is refused, string unchanged; a string
+  // past the list aborts.
+  auto past = set_cmpnt_from_spring(one, 0, s, 6);
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error(), PauliParseError(OutOfBounds{6, 6, IndexKind::String}));
+  EXPECT_EQ(one.cmpnt_to_string(0), "Z0");
   EXPECT_THROW((void)set_cmpnt_from_spring(l, 1, s, 3), Abort);
 }
 

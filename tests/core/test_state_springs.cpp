@@ -194,19 +194,17 @@ TEST(StateSprings, SetRowFromSpring) {
   // Zero values are not stored, so positions past the bits pass unnoticed.
   ASSERT_TRUE(set_row_from_spring(m, 1, s, 3).ok());
 
-  // The first position past the bits stops the write, keeping what came before.
+  // A position past the bits, even after positions that fit, and a string
+  // past the strings are refused before the row changes.
   ASSERT_TRUE(m.set_bit(0, 0, true).ok());
   auto r = set_row_from_spring(m, 0, s, 0);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), (OutOfBounds{3, 3, IndexKind::Bit}));
-  EXPECT_EQ(m.row_to_string(0), "[0, 0, 1]");
-
-  try {
-    (void)set_row_from_spring(m, 0, s, 4);
-    FAIL() << "string past the end";
-  } catch (const Abort& e) {
-    EXPECT_EQ(e.message(), "Index out of bounds");
-  }
-  EXPECT_EQ(m.row_to_string(0), "[0, 0, 0]");
+  EXPECT_EQ(m.row_to_string(0), "[1, 0, 0]");
+  r = set_row_from_spring(m, 0, s, 4);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), (OutOfBounds{4, 4, IndexKind::String}));
+  EXPECT_EQ(r.error().message(), "String index 4 is out-of-bounds for string list with 4 strings.");
+  EXPECT_EQ(m.row_to_string(0), "[1, 0, 0]");
   EXPECT_THROW((void)set_row_from_spring(m, 2, s, 0), Abort);
 }

@@ -98,8 +98,9 @@ std::string fmt_pauli_springs_parts(const SpringsParts<PauliSprings>& parts) {
 
 Result<std::uint8_t, PauliParseError> set_cmpnt_from_spring(CmpntList& list, std::size_t i,
                                                             const PauliSprings& springs, std::size_t s) {
-  const auto spring = springs.get(s);
   check(i < list.len(), "Pauli string index past the list");
+  if (s >= springs.n_string()) return err(OutOfBounds{s, springs.n_string(), IndexKind::String});
+  const auto spring = springs.get(s);
   if (spring.empty()) {
     list.cmpnt_clear(i);
     return std::uint8_t{0};

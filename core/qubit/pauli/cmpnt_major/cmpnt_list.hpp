@@ -294,8 +294,9 @@ struct PhasedCmpntList {
 
 // String i becomes the product of the letters of spring s, multiplied in from
 // the right in element order; returns the sum of the quarter turns (a byte,
-// read modulo 4). A largest position outside the register gives ModeBounds
-// and leaves the string unchanged; s past the springs aborts.
+// read modulo 4). Refused before the string changes: s past the springs
+// (OutOfBounds(s, spring count, String)), then a largest position outside the
+// register (ModeBounds). A string i past the list aborts.
 Result<std::uint8_t, PauliParseError> set_cmpnt_from_spring(CmpntList& list, std::size_t i,
                                                             const PauliSprings& springs, std::size_t s);
 
