@@ -16,6 +16,7 @@
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli_clifford.hpp"
+#include "binding/qubit/pauli_cmpnt.hpp"
 #include "binding/qubit/pauli_springs.hpp"
 #include "core/qubit/pauli/cmpnt_major/file.hpp"
 
@@ -149,6 +150,7 @@ const py::ClassBody& QubitPauliArrayClass::body() {
       py::end_getset,
   };
   static const py::ClassBody body = py::ClassBody(slots, methods, getset)
+                                        .with(pauli_cmpnt_members())
                                         .with(pauli_clifford_members())
                                         .with(selection_members<PauliArrayTraits>())
                                         .with(map_members<PauliArrayTraits>())
