@@ -9,6 +9,7 @@
 #include "binding/qubit/pauli.hpp"
 #include "binding/qubit/pauli_encoding.hpp"
 #include "binding/qubit/pauli_springs.hpp"
+#include "binding/qubit/state.hpp"
 
 namespace tolvane::binding {
 
@@ -25,7 +26,7 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<ComplexVecClass>(),
     py::module_class<MapClass>(),
     py::module_class<QubitPauliArrayClass>(),
-    {"QubitStateArray", nullptr},
+    py::module_class<QubitStateArrayClass>(),
     {"JordanWignerMapper", nullptr},
     {"BravyiKitaevMapper", nullptr},
     {"ParityMapper", nullptr},

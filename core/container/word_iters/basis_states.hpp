@@ -110,10 +110,12 @@ Result<std::vector<typename CV::value_type>, OutOfBounds> to_dense(Lincomb<const
   const BasisWidth width = basis_width(list);
   const std::size_t n = width.n_bit;
   if (n >= 64) return err(OutOfBounds{n, 64, width.kind});
+  // A short coefficient vector aborts before the vector is allocated.
+  const std::size_t n_state = lc.n_term_all();
   const std::uint64_t dim = std::uint64_t{1} << n;
   check_alloc_len<V>(dim);
   std::vector<V> out(dim, V{});
-  for (std::size_t i = 0; i < list.len(); ++i) {
+  for (std::size_t i = 0; i < n_state; ++i) {
     std::uint64_t w = first_word(list.row(i));
     if (big_endian && n >= 1) w = reverse_bits(w, n);
     check(w < dim, "basis state outside the dense vector");

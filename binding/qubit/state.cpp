@@ -1,0 +1,89 @@
+#include "binding/qubit/state.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "binding/container/binary_springs.hpp"
+#include "binding/container/coeffs.hpp"
+#include "binding/container/state_methods.hpp"
+#include "binding/qubit/errors.hpp"
+#include "binding/qubit/mode.hpp"
+#include "binding/qubit/pauli.hpp"
+#include "core/qubit/state/lincomb.hpp"
+
+namespace tolvane::binding {
+
+namespace {
+
+using qubit::QubitStateList;
+using SelfMut = py::RefMut<QubitStateArrayClass>;
+
+struct QubitStateTraits {
+  using Class = QubitStateArrayClass;
+  using List = QubitStateList;
+  static constexpr StateDocs kDocs = StateDocs::QubitStates;
+  static constexpr py::Str kPosition = "i_qubit";
+  static bool same_space(const List& a, const List& b) { return a.qubits().eq(b.qubits()); }
+  static py::PyErr different_spaces() { return py_err_of(qubit::DifferentQubits{}); }
+};
+
+// One state per string, a 1 at every position it stores. State strings never
+// change once made, so they are read in place under the shared borrow.
+QubitStateList construct(std::optional<py::Clone<QubitsClass>> qubits,
+                         std::optional<py::Ref<BinarySpringsClass>> springs) {
+  static const StateSprings kNone;
+  const StateSprings& s = springs ? **springs : kNone;
+  if (!qubits) return QubitStateList::from_springs_default(s);
+  return ok_or_raise(QubitStateList::from_springs(std::move(qubits->value), s));
+}
+
+py::New<QubitsClass> get_qubits(py::Ref<QubitStateArrayClass> self) { return {self->qubits()}; }
+
+// The rows stay; position j now stands for the new register's j-th label.
+void relabel(SelfMut self, py::Clone<QubitsClass> qubits) { ok_or_raise(self->relabel(std::move(qubits.value))); }
+
+// A label at or past n_qubit has no place on the new register: IndexError,
+// with nothing changed.
+void standardize(SelfMut self, std::uint64_t n_qubit) { *self = ok_or_raise(self->standardized(n_qubit)); }
+
+// P|b> = i^k |b ^ x>: the state becomes b ^ x and i^k comes back. Both
+// indices are looked at before the registers.
+py::New<ComplexSignClass> cmpnt_pauli_string_imul(SelfMut self, std::int64_t index,
+                                                  py::Ref<QubitPauliArrayClass> paulis, std::int64_t i_pauli) {
+  const std::size_t s = state_methods::at(index, self->len());
+  const std::size_t p = state_methods::at(i_pauli, paulis->len());
+  ok_or_raise(qubit::same_qubits(*self, *paulis));
+  return {ComplexSign{self->cmpnt_pauli_string_imul(s, *paulis, p)}};
+}
+
+constexpr py::Str kStandardizeDoc =
+    "Physically reorder contents so that the qubits on which `self` is based are a simple count "
+    "from 0 in the standard register.";
+
+}  // namespace
+
+const py::ClassBody& QubitStateArrayClass::body() {
+  static const PyType_Slot slots[] = {
+      py::init<QubitStateArrayClass, &construct>(),
+      py::end_slots,
+  };
+  static PyMethodDef methods[] = {
+      py::method<"relabel($self, qubits)", "Redefine the virtual register on which `self` is based.", &relabel>(),
+      py::method<"standardize($self, n_qubit)", kStandardizeDoc, &standardize>(),
+      py::method<"cmpnt_pauli_string_imul($self, index, paulis, i_pauli)",
+                 "Multiply in-place by a Pauli string and return the associated ComplexSign phase.",
+                 &cmpnt_pauli_string_imul>(),
+      py::end_methods,
+  };
+  static PyGetSetDef getset[] = {
+      py::getter<"qubits", &get_qubits, "Get the qubit space on which this term is based.">(),
+      py::end_getset,
+  };
+  static const py::ClassBody body =
+      py::ClassBody(slots, methods, getset).with(state_members<QubitStateTraits>());
+  return body;
+}
+
+}  // namespace tolvane::binding
