@@ -50,7 +50,9 @@ template <class T>
 using SelfMut = py::RefMut<typename T::Class>;
 
 // Python's index rule against `len`: IndexError outside it.
-inline std::size_t at(std::int64_t index, std::size_t len) { return ok_or_raise(normalize_index(index, len)); }
+inline std::size_t at(std::int64_t index, std::size_t len) {
+  return ok_or_raise(normalize_index(index, len));
+}
 
 // The number of positions of every row.
 template <class L>
@@ -210,8 +212,8 @@ void from_dense(SelfMut<T> self, py::RefMut<MapClass> map, py::RefMut<VecClass> 
   values.reserve(source.size());
   for (const auto& v : source) values.push_back(DenseValue<VecClass>::from_py(v));
   source = {};
-  ok_or_raise(set_from_dense(Lincomb<L, V>(*self, *coeffs, *map), std::span<const typename V::value_type>(values),
-                             big_endian));
+  ok_or_raise(set_from_dense(Lincomb<L, V>(*self, *coeffs, *map),
+                             std::span<const typename V::value_type>(values), big_endian));
 }
 
 // <self|rhs>, the coefficients of `self` conjugated. Components are matched
@@ -235,22 +237,25 @@ py::Members state_members() {
   namespace m = state_methods;
   constexpr auto kDocs = static_cast<std::size_t>(T::kDocs);
   static PyMethodDef methods[] = {
-      py::method<"cmpnt_clear($self, i)", py::pick_doc<kDocs, "", "Set the indexed component to the vacuum state string.">(),
+      py::method<"cmpnt_clear($self, i)",
+                 py::pick_doc<kDocs, "", "Set the indexed component to the vacuum state string.">(),
                  &m::cmpnt_clear<T>>(),
       py::method<py::concat<py::concat<"cmpnt_set_bit($self, i_cmpnt, ", T::kPosition>(), ", bit)">(),
                  py::pick_doc<kDocs, "", "Set the occupation on a single mode.">(), &m::cmpnt_set_bit<T>>(),
       py::method<py::concat<py::concat<"cmpnt_get_bit($self, i_cmpnt, ", T::kPosition>(), ")">(),
                  py::pick_doc<kDocs, "", "Get the occupation on a single mode.">(), &m::cmpnt_get_bit<T>>(),
-      py::method<"cmpnt_set_from_list($self, i, bits)",
-                 py::pick_doc<kDocs,
-                              "Set the indexed cmpnt to the given sequence of bools.\n"
-                              "Errors if length of `bits` is greater than the number of qubits,\n"
-                              "and pads the upper indices with 0 in the case that the length of `bits` is smaller.",
-                              "Set the indexed component to the given sequence of occupation flags.">(),
-                 &m::cmpnt_set_from_list<T>>(),
-      py::method<"cmpnt_set_from_set($self, i, bits)",
-                 py::pick_doc<kDocs, "", "Set the indexed component from the set of occupied mode indices.">(),
-                 &m::cmpnt_set_from_set<T>>(),
+      py::method<
+          "cmpnt_set_from_list($self, i, bits)",
+          py::pick_doc<kDocs,
+                       "Set the indexed cmpnt to the given sequence of bools.\n"
+                       "Errors if length of `bits` is greater than the number of qubits,\n"
+                       "and pads the upper indices with 0 in the case that the length of `bits` is smaller.",
+                       "Set the indexed component to the given sequence of occupation flags.">(),
+          &m::cmpnt_set_from_list<T>>(),
+      py::method<
+          "cmpnt_set_from_set($self, i, bits)",
+          py::pick_doc<kDocs, "", "Set the indexed component from the set of occupied mode indices.">(),
+          &m::cmpnt_set_from_set<T>>(),
       py::method<"cmpnt_set_from_spring($self, i, src, i_src)",
                  py::pick_doc<kDocs, "Set the indexed cmpnt with the indexed spring.",
                               "Set the indexed component with the indexed parsed spring.">(),
@@ -262,14 +267,17 @@ py::Members state_members() {
       py::method<"cmpnt_get_set($self, i)",
                  py::pick_doc<kDocs, "", "Get the indexed component as a set of occupied mode indices.">(),
                  &m::cmpnt_get_set<T>>(),
-      py::method<"cmpnt_copy_internal($self, i_dst, i_src)",
-                 py::pick_doc<kDocs, "Perform a copy from the `i_src` cmpnt into the `i_dst` cmpnt of `self`.",
-                              "Copy a component within `self`.">(),
-                 &m::cmpnt_copy_internal<T>>(),
-      py::method<"cmpnt_copy_external($self, i_dst, src, i_src)",
-                 py::pick_doc<kDocs, "Perform a copy from the `i_src` cmpnt of `src` into the `i_dst` cmpnt of `self`.",
-                              "Copy a component from another array.">(),
-                 &m::cmpnt_copy_external<T>>(),
+      py::method<
+          "cmpnt_copy_internal($self, i_dst, i_src)",
+          py::pick_doc<kDocs, "Perform a copy from the `i_src` cmpnt into the `i_dst` cmpnt of `self`.",
+                       "Copy a component within `self`.">(),
+          &m::cmpnt_copy_internal<T>>(),
+      py::method<
+          "cmpnt_copy_external($self, i_dst, src, i_src)",
+          py::pick_doc<kDocs,
+                       "Perform a copy from the `i_src` cmpnt of `src` into the `i_dst` cmpnt of `self`.",
+                       "Copy a component from another array.">(),
+          &m::cmpnt_copy_external<T>>(),
       py::method<"cmpnt_equal($self, i_lhs, rhs, i_rhs)",
                  py::pick_doc<kDocs, "Return whether the two referenced cmpnts are equal.",
                               "Return whether the two referenced components are equal.">(),
@@ -285,14 +293,17 @@ py::Members state_members() {
       py::method<"to_dense_real($self, coeffs, big_endian)",
                  py::pick_doc<kDocs, "Convert to a real dense vector", "Convert to a real dense vector.">(),
                  &m::to_dense<T, RealVecClass>>(),
-      py::method<"to_dense_complex($self, coeffs, big_endian)",
-                 py::pick_doc<kDocs, "Convert to a complex dense vector", "Convert to a complex dense vector.">(),
-                 &m::to_dense<T, ComplexVecClass>>(),
-      py::method<"from_dense_real($self, map, coeffs, source, big_endian)",
-                 py::pick_doc<kDocs, "Convert from a real dense vector", "Convert from a real dense vector.">(),
-                 &m::from_dense<T, RealVecClass>>(),
+      py::method<
+          "to_dense_complex($self, coeffs, big_endian)",
+          py::pick_doc<kDocs, "Convert to a complex dense vector", "Convert to a complex dense vector.">(),
+          &m::to_dense<T, ComplexVecClass>>(),
+      py::method<
+          "from_dense_real($self, map, coeffs, source, big_endian)",
+          py::pick_doc<kDocs, "Convert from a real dense vector", "Convert from a real dense vector.">(),
+          &m::from_dense<T, RealVecClass>>(),
       py::method<"from_dense_complex($self, map, coeffs, source, big_endian)",
-                 py::pick_doc<kDocs, "Convert from a complex dense vector", "Convert from a complex dense vector.">(),
+                 py::pick_doc<kDocs, "Convert from a complex dense vector",
+                              "Convert from a complex dense vector.">(),
                  &m::from_dense<T, ComplexVecClass>>(),
       py::method<"vdot_real($self, map, coeffs, rhs_cmpnts, rhs_coeffs)",
                  py::pick_doc<kDocs, "Compute the inner product", "Compute the real inner product.">(),

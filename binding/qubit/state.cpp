@@ -42,7 +42,9 @@ QubitStateList construct(std::optional<py::Clone<QubitsClass>> qubits,
 py::New<QubitsClass> get_qubits(py::Ref<QubitStateArrayClass> self) { return {self->qubits()}; }
 
 // The rows stay; position j now stands for the new register's j-th label.
-void relabel(SelfMut self, py::Clone<QubitsClass> qubits) { ok_or_raise(self->relabel(std::move(qubits.value))); }
+void relabel(SelfMut self, py::Clone<QubitsClass> qubits) {
+  ok_or_raise(self->relabel(std::move(qubits.value)));
+}
 
 // A label at or past n_qubit has no place on the new register: IndexError,
 // with nothing changed.
@@ -51,7 +53,8 @@ void standardize(SelfMut self, std::uint64_t n_qubit) { *self = ok_or_raise(self
 // P|b> = i^k |b ^ x>: the state becomes b ^ x and i^k comes back. Both
 // indices are looked at before the registers.
 py::New<ComplexSignClass> cmpnt_pauli_string_imul(SelfMut self, std::int64_t index,
-                                                  py::Ref<QubitPauliArrayClass> paulis, std::int64_t i_pauli) {
+                                                  py::Ref<QubitPauliArrayClass> paulis,
+                                                  std::int64_t i_pauli) {
   const std::size_t s = state_methods::at(index, self->len());
   const std::size_t p = state_methods::at(i_pauli, paulis->len());
   ok_or_raise(qubit::same_qubits(*self, *paulis));
@@ -70,7 +73,8 @@ const py::ClassBody& QubitStateArrayClass::body() {
       py::end_slots,
   };
   static PyMethodDef methods[] = {
-      py::method<"relabel($self, qubits)", "Redefine the virtual register on which `self` is based.", &relabel>(),
+      py::method<"relabel($self, qubits)", "Redefine the virtual register on which `self` is based.",
+                 &relabel>(),
       py::method<"standardize($self, n_qubit)", kStandardizeDoc, &standardize>(),
       py::method<"cmpnt_pauli_string_imul($self, index, paulis, i_pauli)",
                  "Multiply in-place by a Pauli string and return the associated ComplexSign phase.",

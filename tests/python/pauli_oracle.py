@@ -1,0 +1,93 @@
+"""Dense NumPy matrices as the oracle of Pauli strings and basis states.
+
+A string is a text of letters "IXYZ" by position (position 0 first). Its matrix is
+kron(P[n-1], ..., P[0]) in little-endian order (position j is bit j of a basis-state number)
+and kron(P[0], ..., P[n-1]) in big-endian order. Registers too wide for a whole matrix are
+checked position by position with the 2 x 2 matrices: a product of Kronecker products is the
+Kronecker product of the position-wise products.
+"""
+
+import numpy as np
+
+from _tolvane import PauliSprings, QubitPauliArray, Qubits
+
+LETTERS = "IXYZ"
+MATS = {
+    "I": np.eye(2, dtype=complex),
+    "X": np.array([[0, 1], [1, 0]], dtype=complex),
+    "Y": np.array([[0, -1j], [1j, 0]], dtype=complex),
+    "Z": np.array([[1, 0], [0, -1]], dtype=complex),
+}
+PHASE_TEXT = ["+1", "+i", "-1", "-i"]
+
+
+def dense(letters, big_endian=False):
+    m = np.eye(1, dtype=complex)
+    for c in letters if big_endian else reversed(letters):
+        m = np.kron(m, MATS[c])
+    return m
+
+
+def as_power_of_i(m, target):
+    """k with m == i^k target, or None."""
+    for k in range(4):
+        if np.array_equal(m, (1j) ** k * target):
+            return k
+    return None
+
+
+def letter_product(a, b):
+    """(k, c) with P_a P_b = i^k P_c, read off the 2 x 2 matrices."""
+    m = MATS[a] @ MATS[b]
+    for c in LETTERS:
+        k = as_power_of_i(m, MATS[c])
+        if k is not None:
+            return k, c
+    raise AssertionError("no Pauli product")
+
+
+def string_product(p, q):
+    """(k, r) with P Q = i^k R, position by position."""
+    k, r = 0, []
+    for a, b in zip(p, q):
+        kk, c = letter_product(a, b)
+        k += kk
+        r.append(c)
+    return k % 4, "".join(r)
+
+
+def commute(p, q):
+    return string_product(p, q)[0] == string_product(q, p)[0]
+
+
+def apply_to_bits(letters, bits):
+    """(k, bits') with P|bits> = i^k |bits'>, position by position on the 2 x 2 matrices."""
+    k, out = 0, []
+    for c, b in zip(letters, bits):
+        col = MATS[c][:, int(b)]
+        b2 = int(np.flatnonzero(col)[0])
+        k += as_power_of_i(col[b2 : b2 + 1], np.ones(1))
+        out.append(bool(b2))
+    return k % 4, out
+
+
+def spring_text(letters):
+    """The sparse text of one string; "I0" for the identity, which a final comma would lose."""
+    return " ".join(f"{c}{j}" for j, c in enumerate(letters) if c != "I") or "I0"
+
+
+def pauli_array(qubits, strings):
+    """An array on `qubits` (a register or a count) holding the strings, in order."""
+    if isinstance(qubits, int):
+        qubits = Qubits.from_count(qubits)
+    if not strings:
+        return QubitPauliArray(qubits)
+    return QubitPauliArray(qubits, PauliSprings(", ".join(spring_text(s) for s in strings)))
+
+
+def letters_of(a, i):
+    return "".join(str(p) for p in a.cmpnt_get_list(i))
+
+
+def random_letters(rng, n):
+    return "".join(rng.choice(LETTERS) for _ in range(n))
