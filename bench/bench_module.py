@@ -15,7 +15,7 @@ N = 1_000_000
 def report(name, stmt, number, per=1):
     best = min(timeit.repeat(stmt, number=number, repeat=5)) / number
     unit = best / per
-    print(f"{name:<44} {best * 1e3:10.3f} ms   {unit * 1e9:8.1f} ns/item")
+    print(f"{name:<56} {best * 1e3:10.3f} ms   {unit * 1e9:8.1f} ns/item")
 
 
 def main():
@@ -45,6 +45,24 @@ def main():
     circuit, big = tv.CliffordGateList.from_iterable(gates), paulis(100_000)
     report("conj_clifford_list (100k strings, 106 gates)", lambda: big.conj_clifford_list(circuit), 3, 100_000 * 106)
     report("compatibility_matrix (4000 strings)", paulis(4000).compatibility_matrix, 3, 4000 * 4000)
+    bench_single_strings_and_states()
+
+
+def bench_single_strings_and_states():
+    rng = np.random.default_rng(3)
+    letters = rng.integers(0, 4, (100_000, 130))
+    text = ", ".join(" ".join(f"{'IXYZ'[c]}{j}" for j, c in enumerate(row) if c) or "I0" for row in letters)
+    paulis = tv.QubitPauliArray(tv.Qubits.from_count(130), tv.PauliSprings(text))
+    report("QubitPauliArray.cmpnts_mul_pairwise (100k, 130 qubits)", lambda: paulis.cmpnts_mul_pairwise(paulis), 5, 100_000)
+    report("QubitPauliArray.cmpnt_phase_of_mul (per call)", lambda: paulis.cmpnt_phase_of_mul(3, paulis, 7), 200_000)
+    one = tv.QubitPauliArray(tv.Qubits.from_count(20), tv.PauliSprings("X0 Y5 Z19"))
+    report("QubitPauliArray.cmpnt_to_sparse_matrix (20 qubits)", lambda: one.cmpnt_to_sparse_matrix(0, False), 3, 2**20)
+    amps = list(rng.standard_normal(2**20))
+    states, m, c = tv.QubitStateArray(tv.Qubits.from_count(20)), tv.Map(), tv.RealVec()
+    report("QubitStateArray.from_dense_real (2^20 values)", lambda: states.from_dense_real(m, c, amps, False), 3, 2**20)
+    report("QubitStateArray.to_dense_real (2^20 values)", lambda: states.to_dense_real(c, False), 3, 2**20)
+    report("QubitStateArray.vdot_real (2^20 states each side)", lambda: states.vdot_real(m, c, states, c), 3, 2**20)
+
 
 if __name__ == "__main__":
     main()

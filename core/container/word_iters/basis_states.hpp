@@ -31,8 +31,9 @@ namespace tolvane {
 
 // A list of basis states: one bit row per state.
 template <class A>
-concept BasisStateList = CmpntArrayMut<A> && requires(const A& a, std::size_t i) {
+concept BasisStateList = CmpntArrayMut<A> && requires(const A& a, A& m, std::size_t i) {
   { a.row(i) } -> std::convertible_to<std::span<const std::uint64_t>>;
+  { m.row_mut(i) } -> std::convertible_to<std::span<std::uint64_t>>;
 };
 
 // The register's width and the kind of index its too-wide errors name: a
@@ -61,15 +62,18 @@ typename CV::value_type vdot(Lincomb<const A, const CV> self, Lincomb<const A, c
   const CmpntMap& map = self.map();
   V sum{};
   if constexpr (!std::is_same_v<V, Complex>) sum = -0.0;
-  for (std::size_t k = 0; k < list.len(); ++k) {
-    const std::optional<std::size_t> e = find_cmpnt(self.list(), map, list.cmpnt_words(k));
-    if constexpr (std::is_same_v<V, Complex>) {
-      if (!e) continue;
-      sum = sum + conj(self.coeffs().get(*e)) * other_coeffs.get(k);
-    } else {
-      sum = sum + (e ? self.coeffs().get(*e) * other_coeffs.get(k) : 0.0);
-    }
-  }
+  // The states are hashed ahead of their look-ups, so a map too large for the
+  // cache has its slots fetched in time.
+  for_each_hashed_ahead(
+      map, list.len(), [&](std::size_t k) { return cmpnt_hash(list.cmpnt_words(k)); },
+      [&](std::size_t k, std::uint64_t hash) {
+        const std::optional<std::size_t> e = find_cmpnt(self.list(), map, list.cmpnt_words(k), hash);
+        if constexpr (std::is_same_v<V, Complex>) {
+          if (e) sum = sum + conj(self.coeffs().get(*e)) * other_coeffs.get(k);
+        } else {
+          sum = sum + (e ? self.coeffs().get(*e) * other_coeffs.get(k) : 0.0);
+        }
+      });
   return sum;
 }
 
@@ -77,24 +81,32 @@ typename CV::value_type vdot(Lincomb<const A, const CV> self, Lincomb<const A, c
 // (NaN counts as non-zero), in increasing index order; with 64 or more bits
 // every amplitude is read. Big-endian order cannot reverse a number over
 // more than 64 bits and is refused there, before anything is cleared, with
-// OutOfBounds(n, 64, kind).
+// OutOfBounds(n, 64, kind). Distinct amplitudes give distinct basis states,
+// so each is appended as it comes, with no look-up, and the map is built once.
 template <BasisStateList A, LincombCoeffVec CV>
 Status<OutOfBounds> set_from_dense(Lincomb<A, CV> lc, std::span<const typename CV::value_type> amps,
                                    bool big_endian) {
   const BasisWidth width = basis_width(lc.list());
   const std::size_t n = width.n_bit;
   if (big_endian && n > 64) return err(OutOfBounds{n, 64, width.kind});
-  lc.list().resize(0);
-  lc.coeffs().resize(0);
-  lc.map().clear();
   const std::size_t len = n >= 64 ? amps.size() : std::min<std::uint64_t>(amps.size(), std::uint64_t{1} << n);
-  std::vector<std::uint64_t> key(words_for_bits(n), 0);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < len; ++i) kept += is_zero(amps[i]) ? 0 : 1;
+  A& list = lc.list();
+  CV& coeffs = lc.coeffs();
+  list.resize(0);
+  list.resize(kept);
+  coeffs.resize(0);
+  if constexpr (requires { coeffs.reserve(kept); }) coeffs.reserve(kept);
+  std::size_t t = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (is_zero(amps[i])) continue;
     const std::uint64_t w = big_endian && n >= 1 ? reverse_bits(i, n) : i;
-    if (!key.empty()) key[0] = w;
-    lc.add_term(CmpntWords(WordSpan(key)), amps[i]);
+    const auto row = list.row_mut(t++);
+    if (!row.empty()) row[0] = w;
+    coeffs.push(amps[i]);
   }
+  refresh_map(lc.map(), list);
   return {};
 }
 

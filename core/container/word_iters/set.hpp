@@ -71,7 +71,9 @@ void refresh_map(CmpntMap& map, const A& list) {
   const std::size_t n = list.len();
   CmpntMap fresh;
   fresh.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) fresh.insert(cmpnt_hash(list.cmpnt_words(i)), i);
+  for_each_hashed_ahead(
+      fresh, n, [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); },
+      [&](std::size_t i, std::uint64_t hash) { fresh.insert(hash, i); });
   map = std::move(fresh);
 }
 
