@@ -8,9 +8,12 @@ Kronecker product of the position-wise products.
 """
 
 import numpy as np
+import pytest
 
 from _tolvane import PauliSprings, QubitPauliArray, Qubits
 
+# Register sizes on both sides of the word boundaries.
+SIZES = [0, 1, 63, 64, 65, 130]
 LETTERS = "IXYZ"
 MATS = {
     "I": np.eye(2, dtype=complex),
@@ -91,3 +94,44 @@ def letters_of(a, i):
 
 def random_letters(rng, n):
     return "".join(rng.choice(LETTERS) for _ in range(n))
+
+
+# ---- what the array tests share ---------------------------------------------------------------
+
+
+def element_error(index, length):
+    return f"Element index {index} is out-of-bounds for container of length {length}."
+
+
+def count(a):
+    """The component count of an array, read through its component methods alone."""
+    n = 0
+    while True:
+        try:
+            a.cmpnt_to_string(n)
+        except IndexError:
+            return n
+        n += 1
+
+
+def raises_unchanged(failures, read, before):
+    """Each (call, exception, message) raises that exception with that message (a message ending
+    in ": " is a prefix; None is not checked), and `read()` stays `before` after every one."""
+    for call, exc, message in failures:
+        with pytest.raises(exc) as info:
+            call()
+        if message is not None:
+            text = str(info.value)
+            assert text.startswith(message) if message.endswith(": ") else text == message
+        assert read() == before
+
+
+def aborted(call):
+    """The message of the abort that `call` ends with."""
+    with pytest.raises(BaseException) as info:
+        try:
+            call()
+        except Exception:
+            pytest.fail("the abort was caught as Exception")
+    assert type(info.value).__name__ == "AbortError"
+    return str(info.value)

@@ -12,38 +12,25 @@ from _tolvane import ComplexSign, ComplexSignVec, PauliMatrix, PauliSprings, Qub
 from pauli_oracle import (
     LETTERS,
     PHASE_TEXT,
+    SIZES,
     as_power_of_i,
     commute,
+    count,
     dense,
+    element_error,
     letters_of,
     pauli_array,
     random_letters,
+    raises_unchanged,
     spring_text,
     string_product,
 )
 
-SIZES = [0, 1, 63, 64, 65, 130]
-SMALL = [0, 1, 2, 3]
 P = {c: getattr(PauliMatrix, c) for c in LETTERS}
-
-
-def element_error(index, length):
-    return f"Element index {index} is out-of-bounds for container of length {length}."
 
 
 def mode_error(index, n):
     return f"Mode index {index} is out-of-bounds for component list with {n} mode{'' if n == 1 else 's'} per component."
-
-
-def count(a):
-    """The string count, without the object protocol of another method block."""
-    n = 0
-    while True:
-        try:
-            a.cmpnt_to_string(n)
-        except IndexError:
-            return n
-        n += 1
 
 
 # ---- signatures and docs ---------------------------------------------------------------------------
@@ -195,12 +182,7 @@ def test_string_setters_refuse_before_changing():
         (lambda: a.cmpnt_set_pauli(5, 0, "X"), TypeError, "argument 'pauli': "),
         (lambda: a.cmpnt_count(0, 1), TypeError, "argument 'pauli': "),
     ]
-    for call, exc, message in failures:
-        with pytest.raises(exc) as info:
-            call()
-        if message is not None:
-            assert str(info.value) == message or (message.endswith(": ") and str(info.value).startswith(message))
-        assert letters_of(a, 0) == "XYZ"
+    raises_unchanged(failures, lambda: letters_of(a, 0), "XYZ")
 
 
 def test_empty_inputs_give_the_identity_on_every_register():
@@ -262,12 +244,7 @@ def test_set_from_spring_refuses_before_writing():
         (lambda: a.cmpnt_set_from_spring(1, src, 0), IndexError, element_error(1, 1)),
         (lambda: a.cmpnt_set_from_spring(0, "X0", 0), TypeError, "argument 'src': "),
     ]
-    for call, exc, message in cases:
-        with pytest.raises(exc) as info:
-            call()
-        if message is not None:
-            assert str(info.value) == message or str(info.value).startswith(message)
-        assert letters_of(a, 0) == "YZ"
+    raises_unchanged(cases, lambda: letters_of(a, 0), "YZ")
     assert a.cmpnt_set_from_spring(0, src, 2) == ComplexSign(0) and letters_of(a, 0) == "IY"
 
 

@@ -21,29 +21,24 @@ from _tolvane import (
     Qubits,
     RealVec,
 )
-from pauli_oracle import PHASE_TEXT, apply_to_bits, dense, pauli_array, random_letters
+from pauli_oracle import (
+    PHASE_TEXT,
+    SIZES,
+    aborted,
+    apply_to_bits,
+    count,
+    dense,
+    element_error,
+    pauli_array,
+    random_letters,
+    raises_unchanged,
+)
 
-SIZES = [0, 1, 63, 64, 65, 130]
 U64_MAX = 2**64 - 1
-
-
-def element_error(index, length):
-    return f"Element index {index} is out-of-bounds for container of length {length}."
 
 
 def bit_error(index, n):
     return f"Bit index {index} is out-of-bounds for bit matrix with {n} bit{'' if n == 1 else 's'} per row."
-
-
-def count(a):
-    """The state count, without the object protocol of another method block."""
-    n = 0
-    while True:
-        try:
-            a.cmpnt_to_string(n)
-        except IndexError:
-            return n
-        n += 1
 
 
 def state_text(bits):
@@ -84,17 +79,6 @@ def real_vec(values):
 
 def complex_vec(values):
     return ComplexVec.from_array(np.array(values, dtype=complex))
-
-
-def aborted(call):
-    """The message of the abort that `call` ends with."""
-    with pytest.raises(BaseException) as info:
-        try:
-            call()
-        except Exception:
-            pytest.fail("the abort was caught as Exception")
-    assert type(info.value).__name__ == "AbortError"
-    return str(info.value)
 
 
 # ---- class, signatures and docs ------------------------------------------------------------------------
@@ -248,7 +232,7 @@ def test_whole_states_round_trip_through_list_set_text_springs_and_counts(n):
     # Each form writes the state back; the text of a state read as springs restores it.
     b = states(n, [[True] * n] * 4)
     b.cmpnt_set_from_list(0, rows[0])
-    b.cmpnt_set_from_set(1, {j for j, x in enumerate(rows[1]) if x})
+    b.cmpnt_set_from_set(1, frozenset(j for j, x in enumerate(rows[1]) if x))
     b.cmpnt_set_from_spring(2, BinarySprings(", ".join(a.cmpnt_to_string(i) for i in range(5))), 2)
     b.cmpnt_set_from_list(3, rows[3][: n // 2])
     assert rows_of(b) == rows[:3] + [rows[3][: n // 2] + [False] * (n - n // 2)]
@@ -273,12 +257,7 @@ def test_state_setters_refuse_before_changing():
         (lambda: a.cmpnt_set_from_spring(0, BinarySprings("[1]"), -1), OverflowError, None),
         (lambda: a.cmpnt_set_from_spring(1, BinarySprings("[1]"), 0), IndexError, element_error(1, 1)),
     ]
-    for call, exc, message in failures:
-        with pytest.raises(exc) as info:
-            call()
-        if message is not None:
-            assert str(info.value) == message or (message.endswith(": ") and str(info.value).startswith(message))
-        assert a.cmpnt_get_list(0) == [True, False, True]
+    raises_unchanged(failures, lambda: a.cmpnt_get_list(0), [True, False, True])
 
 
 def test_empty_inputs_clear_the_state_on_every_register():
