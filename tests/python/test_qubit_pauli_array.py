@@ -7,6 +7,7 @@ import random
 import pytest
 
 from _tolvane import ComplexSignVec, PauliSprings, QubitPauliArray, Qubits
+from pauli_oracle import aborted
 
 U64_MAX = 2**64 - 1
 LETTERS = "IXYZ"
@@ -469,17 +470,6 @@ def test_path_arguments(tmp_path):
             a.save_to_file(bad)
         with pytest.raises(TypeError, match="^argument 'path': "):
             QubitPauliArray.load_from_file(bad)
-
-
-def aborted(call):
-    """The message of the abort that `call` ends with."""
-    with pytest.raises(BaseException) as info:
-        try:
-            call()
-        except Exception:
-            pytest.fail("the abort was caught as Exception")
-    assert type(info.value).__name__ == "AbortError"
-    return str(info.value)
 
 
 def test_file_failures_abort_naming_the_path_and_the_reason(tmp_path):
