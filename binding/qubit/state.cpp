@@ -5,9 +5,14 @@
 #include <optional>
 #include <utility>
 
+#include "binding/container/array_protocol.hpp"
+#include "binding/container/array_traits.hpp"
 #include "binding/container/binary_springs.hpp"
+#include "binding/container/cmpnt_selection.hpp"
 #include "binding/container/coeffs.hpp"
+#include "binding/container/map_methods.hpp"
 #include "binding/container/state_methods.hpp"
+#include "binding/container/term_methods.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli.hpp"
@@ -67,6 +72,11 @@ constexpr py::Str kStandardizeDoc =
 
 }  // namespace
 
+// What the shared method families need of the class.
+using StateArrayTraits =
+    RowArrayTraits<QubitStateArrayClass, RowTermKind<QubitStateList, &QubitStateList::qubits>,
+                   qubit::DifferentQubits, ArrayDocs::QubitStates>;
+
 const py::ClassBody& QubitStateArrayClass::body() {
   static const PyType_Slot slots[] = {
       py::init<QubitStateArrayClass, &construct>(),
@@ -85,8 +95,12 @@ const py::ClassBody& QubitStateArrayClass::body() {
       py::getter<"qubits", &get_qubits, "Get the qubit space on which this term is based.">(),
       py::end_getset,
   };
-  static const py::ClassBody body =
-      py::ClassBody(slots, methods, getset).with(state_members<QubitStateTraits>());
+  static const py::ClassBody body = py::ClassBody(slots, methods, getset)
+                                        .with(state_members<QubitStateTraits>())
+                                        .with(selection_members<StateArrayTraits>())
+                                        .with(map_members<StateArrayTraits>())
+                                        .with(protocol_members<StateArrayTraits>())
+                                        .with(term_members<StateArrayTraits>());
   return body;
 }
 

@@ -7,7 +7,7 @@ from typing import Callable
 
 import pytest
 
-from _tolvane import PauliSprings, QubitPauliArray, Qubits
+from _tolvane import BinarySprings, PauliSprings, QubitPauliArray, Qubits, QubitStateArray
 
 # The doc descriptions of the shared methods: set A of the qubit classes, set B of the fermion
 # state class; the fermion operator classes carry none.
@@ -60,6 +60,21 @@ def pauli_on_no_qubits(n):
     return a
 
 
+STATE_TEXTS = {"A": "[1, 0, 0]", "B": "[0, 1, 1]", "C": "[1, 1, 0]", "D": "[0, 0, 1]", "I": "[0, 0, 0]"}
+
+
+def make_states(names="", other_space=False, cls=QubitStateArray):
+    qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
+    springs = BinarySprings(", ".join(STATE_TEXTS[n] for n in names)) if names else None
+    return cls(qubits, springs)
+
+
+def states_on_no_qubits(n):
+    a = QubitStateArray(Qubits.from_count(0))
+    a.resize(n)
+    return a
+
+
 KINDS = [
     ArrayKind(
         QubitPauliArray,
@@ -71,6 +86,18 @@ KINDS = [
             "resize": "Set the number of Pauli strings in `self`.\n"
             "Erases elements if the new size is less than the current size.",
             "append_clear": "Append an identity string to the end of `self`",
+            **TERM_DOCS,
+        },
+    ),
+    ArrayKind(
+        QubitStateArray,
+        make_states,
+        states_on_no_qubits,
+        {
+            **SHARED_DOCS_A,
+            "same_as": "Return whether the two instances are the same.",
+            "resize": "Set the number of computational basis strings in `self`.\n"
+            "Erases elements if the new size is less than the current size.",
             **TERM_DOCS,
         },
     ),

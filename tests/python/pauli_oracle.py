@@ -103,17 +103,6 @@ def element_error(index, length):
     return f"Element index {index} is out-of-bounds for container of length {length}."
 
 
-def count(a):
-    """The component count of an array, read through its component methods alone."""
-    n = 0
-    while True:
-        try:
-            a.cmpnt_to_string(n)
-        except IndexError:
-            return n
-        n += 1
-
-
 def raises_unchanged(failures, read, before):
     """Each (call, exception, message) raises that exception with that message (a message ending
     in ": " is a prefix; None is not checked), and `read()` stays `before` after every one."""

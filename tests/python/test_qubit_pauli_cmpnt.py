@@ -15,7 +15,6 @@ from pauli_oracle import (
     SIZES,
     as_power_of_i,
     commute,
-    count,
     dense,
     element_error,
     letters_of,
@@ -271,7 +270,7 @@ def test_products_and_phases(n):
         if n <= 3:  # the whole matrices
             assert as_power_of_i(dense(p) @ dense(q), dense(r)) == k
         one, phase = lhs.cmpnt_mul(i, rhs, i)
-        assert type(one) is QubitPauliArray and one.qubits == lhs.qubits and count(one) == 1
+        assert type(one) is QubitPauliArray and one.qubits == lhs.qubits and len(one) == 1
         assert letters_of(one, 0) == r and phase == ComplexSign(k)
         assert letters_of(products, i) == r and phases[i] == ComplexSign(k)
         assert lhs.cmpnt_phase_of_mul(i, rhs, i) == ComplexSign(k)
@@ -305,7 +304,7 @@ def test_worked_products_and_a_string_with_itself():
 
 def test_pairwise_products_of_empty_arrays_and_of_unequal_lengths():
     products, phases = pauli_array(3, []).cmpnts_mul_pairwise(pauli_array(3, []))
-    assert count(products) == 0 and len(phases) == 0 and products.qubits == Qubits.from_count(3)
+    assert len(products) == 0 and len(phases) == 0 and products.qubits == Qubits.from_count(3)
     with pytest.raises(ValueError, match="^Input arrays must have the same length$"):
         pauli_array(3, ["XII"]).cmpnts_mul_pairwise(pauli_array(3, []))
 

@@ -26,7 +26,6 @@ from pauli_oracle import (
     SIZES,
     aborted,
     apply_to_bits,
-    count,
     dense,
     element_error,
     pauli_array,
@@ -55,7 +54,7 @@ def states(qubits, rows):
 
 
 def rows_of(a):
-    return [a.cmpnt_get_list(i) for i in range(count(a))]
+    return [a.cmpnt_get_list(i) for i in range(len(a))]
 
 
 def random_bits(rng, n):
@@ -416,7 +415,7 @@ def test_dense_worked_examples():
     assert rows_of(b) == [[False, True], [True, True]]
     z, zm, zc = states(0, []), Map(), RealVec()
     z.from_dense_real(zm, zc, [math.nan], True)
-    assert count(z) == 1 and math.isnan(zc.to_array()[0]) and len(zm) == 1
+    assert len(z) == 1 and math.isnan(zc.to_array()[0]) and len(zm) == 1
     q, qm, qc = states(1, []), Map(), ComplexVec()
     q.from_dense_complex(qm, qc, [0j, 1j, 5], False)  # plain numbers are complex numbers too
     assert rows_of(q) == [[True]] and qc.to_array() == [1j]
@@ -448,16 +447,16 @@ def test_from_dense_on_wide_registers(n):
     source = [0.0, 1.5, 0.0, -2.0, 0.0, 0.0, 0.0, 4.0]
     a, m, c = states(n, []), Map(), RealVec()
     a.from_dense_real(m, c, source, False)  # every value counts: state k holds the bits of k
-    assert [a.cmpnt_get_set(i) for i in range(count(a))] == [{0}, {0, 1}, {0, 1, 2}]
+    assert [a.cmpnt_get_set(i) for i in range(len(a))] == [{0}, {0, 1}, {0, 1, 2}]
     assert c.to_array() == [1.5, -2.0, 4.0] and len(m) == 3
     if n == 64:
         a.from_dense_real(m, c, source, True)  # bit j of k goes to position 63 - j
-        assert [a.cmpnt_get_set(i) for i in range(count(a))] == [{63}, {63, 62}, {63, 62, 61}]
+        assert [a.cmpnt_get_set(i) for i in range(len(a))] == [{63}, {63, 62}, {63, 62, 61}]
     else:
         # Big-endian numbers over more than 64 positions do not exist: refused before anything is cleared.
         with pytest.raises(IndexError, match=f"^Element index {n} is out-of-bounds for a container with 64 elements.$"):
             a.from_dense_real(m, c, source, True)
-        assert count(a) == 3 and c.to_array() == [1.5, -2.0, 4.0] and len(m) == 3
+        assert len(a) == 3 and c.to_array() == [1.5, -2.0, 4.0] and len(m) == 3
 
 
 # ---- inner products --------------------------------------------------------------------------------------------
