@@ -28,6 +28,7 @@
 #include "binding/container/binary_springs.hpp"
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
+#include "binding/container/term_methods.hpp"
 #include "binding/py/py.hpp"
 #include "binding/utils.hpp"
 #include "core/cmpnt/state_springs.hpp"
@@ -60,21 +61,10 @@ std::size_t n_bit(const L& list) {
   return list.bits().n_bit();
 }
 
-// Dense values cross as Python floats or complex numbers.
-template <class VecClass>
-struct DenseValue;
-template <>
-struct DenseValue<RealVecClass> {
-  using Py = double;
-  static double from_py(double v) { return v; }
-  static PyObject* to_py(double v) { return py::to_py(v); }
-};
-template <>
-struct DenseValue<ComplexVecClass> {
-  using Py = std::complex<double>;
-  static Complex from_py(std::complex<double> z) { return Complex{z.real(), z.imag()}; }
-  static PyObject* to_py(Complex c) { return py::to_py(std::complex<double>(c.re, c.im)); }
-};
+// Values cross to Python as floats or complex numbers (and come in as the
+// term methods read them, families::TermCoeffs).
+inline PyObject* value_to_py(double v) { return py::to_py(v); }
+inline PyObject* value_to_py(Complex c) { return py::to_py(std::complex<double>(c.re, c.im)); }
 
 // ---- single states ----------------------------------------------------------------------
 
@@ -195,7 +185,7 @@ py::Object to_dense(Self<T> self, py::Ref<VecClass> coeffs, bool big_endian) {
       ok_or_raise(tolvane::to_dense(Lincomb<const L, const V>(*self, *coeffs), big_endian));
   py::Object out = py::check(PyList_New(static_cast<Py_ssize_t>(values.size())));
   for (std::size_t j = 0; j < values.size(); ++j)
-    PyList_SetItem(out.get(), static_cast<Py_ssize_t>(j), DenseValue<VecClass>::to_py(values[j]));
+    PyList_SetItem(out.get(), static_cast<Py_ssize_t>(j), value_to_py(values[j]));
   return out;
 }
 
@@ -205,12 +195,12 @@ py::Object to_dense(Self<T> self, py::Ref<VecClass> coeffs, bool big_endian) {
 // cleared.
 template <class T, class VecClass>
 void from_dense(SelfMut<T> self, py::RefMut<MapClass> map, py::RefMut<VecClass> coeffs,
-                std::vector<typename DenseValue<VecClass>::Py> source, bool big_endian) {
+                std::vector<typename families::TermCoeffs<VecClass>::Scalar> source, bool big_endian) {
   using L = typename T::List;
   using V = typename VecClass::Payload;
   std::vector<typename V::value_type> values;
   values.reserve(source.size());
-  for (const auto& v : source) values.push_back(DenseValue<VecClass>::from_py(v));
+  for (const auto& v : source) values.push_back(families::TermCoeffs<VecClass>::value(v));
   source = {};
   ok_or_raise(set_from_dense(Lincomb<L, V>(*self, *coeffs, *map),
                              std::span<const typename V::value_type>(values), big_endian));
@@ -227,7 +217,7 @@ auto vdot(Self<T> self, py::Ref<MapClass> map, py::Ref<VecClass> coeffs, Self<T>
   ok_or_raise(require_in_step(*map, self->len()));
   const auto sum = tolvane::vdot(Lincomb<const L, const V>(*self, *coeffs, *map),
                                  Lincomb<const L, const V>(*rhs_cmpnts, *rhs_coeffs));
-  return py::Object::steal(DenseValue<VecClass>::to_py(sum));
+  return py::Object::steal(value_to_py(sum));
 }
 
 }  // namespace state_methods

@@ -44,42 +44,31 @@ class ArrayKind:
     docs: dict = field(default_factory=dict)
 
 
+def qubit_array_factories(base, springs_cls, texts):
+    """`make` and `on_empty_register` of a qubit-based array built from springs texts."""
+
+    def make(names="", other_space=False, cls=base):
+        # Count(3) and Range(1, 3) hold components of the same width and are unequal registers.
+        qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
+        springs = springs_cls(", ".join(texts[n] for n in names)) if names else None
+        return cls(qubits, springs)
+
+    def on_no_qubits(n):
+        a = base(Qubits.from_count(0))
+        a.resize(n)
+        return a
+
+    return make, on_no_qubits
+
+
 PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
-
-
-def make_pauli(names="", other_space=False, cls=QubitPauliArray):
-    # Count(3) and Range(1, 3) hold strings of the same width and are unequal registers.
-    qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
-    springs = PauliSprings(", ".join(PAULI_TEXTS[n] for n in names)) if names else None
-    return cls(qubits, springs)
-
-
-def pauli_on_no_qubits(n):
-    a = QubitPauliArray(Qubits.from_count(0))
-    a.resize(n)
-    return a
-
-
 STATE_TEXTS = {"A": "[1, 0, 0]", "B": "[0, 1, 1]", "C": "[1, 1, 0]", "D": "[0, 0, 1]", "I": "[0, 0, 0]"}
-
-
-def make_states(names="", other_space=False, cls=QubitStateArray):
-    qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
-    springs = BinarySprings(", ".join(STATE_TEXTS[n] for n in names)) if names else None
-    return cls(qubits, springs)
-
-
-def states_on_no_qubits(n):
-    a = QubitStateArray(Qubits.from_count(0))
-    a.resize(n)
-    return a
 
 
 KINDS = [
     ArrayKind(
         QubitPauliArray,
-        make_pauli,
-        pauli_on_no_qubits,
+        *qubit_array_factories(QubitPauliArray, PauliSprings, PAULI_TEXTS),
         {
             **SHARED_DOCS_A,
             "same_as": "Return whether the two instances are the same.",
@@ -91,8 +80,7 @@ KINDS = [
     ),
     ArrayKind(
         QubitStateArray,
-        make_states,
-        states_on_no_qubits,
+        *qubit_array_factories(QubitStateArray, BinarySprings, STATE_TEXTS),
         {
             **SHARED_DOCS_A,
             "same_as": "Return whether the two instances are the same.",

@@ -23,6 +23,7 @@ from _tolvane import (
     SignVec,
     SymplecticPart,
 )
+from pauli_oracle import aborted
 
 LETTERS = "IXYZ"
 XP, ZP = SymplecticPart.X, SymplecticPart.Z
@@ -83,17 +84,6 @@ CODE_OF = {"+1": 0, "+i": 1, "-1": 2, "-i": 3}
 
 def codes_of(v):
     return [CODE_OF[str(x)] for x in v]
-
-
-def aborted(call):
-    """The message of the abort that `call` ends with."""
-    with pytest.raises(BaseException) as info:
-        try:
-            call()
-        except Exception:
-            pytest.fail("the abort was caught as Exception")
-    assert type(info.value).__name__ == "AbortError"
-    return str(info.value)
 
 
 def mode_error(index, n):
