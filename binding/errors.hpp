@@ -9,6 +9,8 @@
 //   binding/errors.hpp        OutOfBounds, BadParse, Unrepresentable, MapOutOfStep,
 //                             TermsError (core/errors.hpp)
 //   binding/qubit/errors.hpp  the qubit errors (core/qubit/errors.hpp)
+//   binding/fermion/errors.hpp the fermion and mapper errors (core/fermion/errors.hpp,
+//                             core/mappings/errors.hpp)
 // `ok_or_raise(result)` raises the error of a failed result through the
 // overload of its type, so a call site names no converter:
 //   list.cmpnt_set_pauli(i, j, code) fails with OutOfBounds -> IndexError:
@@ -23,6 +25,7 @@
 // `ok_or_raise` itself; a missing overload is a compile error at the call.
 
 #include <utility>
+#include <variant>
 
 #include "binding/py/base.hpp"
 #include "core/errors.hpp"
@@ -48,6 +51,13 @@ py::PyErr to_py_err(ByType, const TermsError& e);
 template <class E>
 py::PyErr py_err_of(const E& e) {
   return to_py_err(ByType{}, e);
+}
+
+// The exception of the error that a variant of errors (a type with the
+// std::variant `v`) holds, by that error's default converter.
+template <class V>
+py::PyErr py_err_of_held(const V& e) {
+  return std::visit([](const auto& held) { return py_err_of(held); }, e.v);
 }
 
 // The value of `r`, or its error raised: a Python exception as it is, a core

@@ -3,6 +3,8 @@
 #include "binding/container/binary_springs.hpp"
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
+#include "binding/fermion/mode.hpp"
+#include "binding/fermion/springs.hpp"
 #include "binding/py/py.hpp"
 #include "binding/qubit/clifford.hpp"
 #include "binding/qubit/mode.hpp"
@@ -31,8 +33,8 @@ constexpr py::ModuleClass kClasses[] = {
     {"BravyiKitaevMapper", nullptr},
     {"ParityMapper", nullptr},
     {"ParaparticularMapper", nullptr},
-    {"Modes", nullptr},
-    {"FermionSprings", nullptr},
+    py::module_class<ModesClass>(),
+    py::module_class<FermionSpringsClass>(),
     {"FermionStateArray", nullptr},
     {"NormalFermionOperatorArray", nullptr},
     {"GeneralFermionOperatorArray", nullptr},

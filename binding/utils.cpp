@@ -4,23 +4,23 @@
 
 namespace tolvane::binding {
 
+py::PyErr element_index_error(const std::string& index, std::size_t len) {
+  return py::PyErr(PyExc_IndexError, "Element index " + index + " is out-of-bounds for container of length " +
+                                         std::to_string(len) + ".");
+}
+
 Result<std::size_t, py::PyErr> normalize_index(std::int64_t index, std::size_t len) {
   if (index >= 0) {
     const auto u = static_cast<std::uint64_t>(index);
     if (u < len) return static_cast<std::size_t>(u);
-    return err(py::PyErr(PyExc_IndexError, "Element index " + std::to_string(index) +
-                                               " is out-of-bounds for container of length " +
-                                               std::to_string(len) + "."));
+    return err(element_index_error(std::to_string(index), len));
   }
   // -index computed without overflow: 1 + (-(index + 1)).
   const std::uint64_t back = static_cast<std::uint64_t>(-(index + 1)) + 1;
   if (back <= len) return static_cast<std::size_t>(len - back);
   // The adjusted index index + len is negative here, so it fits: -(back - len).
   const std::uint64_t short_by = back - len;
-  const std::string adjusted = "-" + std::to_string(short_by);
-  return err(py::PyErr(PyExc_IndexError, "Element index " + adjusted +
-                                             " is out-of-bounds for container of length " +
-                                             std::to_string(len) + "."));
+  return err(element_index_error("-" + std::to_string(short_by), len));
 }
 
 Result<std::vector<std::size_t>, py::PyErr> normalize_indices(const std::vector<std::int64_t>& indices,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "core/utils/result.hpp"
 
 namespace tolvane::binding {
+
+// IndexError "Element index {index} is out-of-bounds for container of length
+// {len}.", the text of every index that Python code gave.
+py::PyErr element_index_error(const std::string& index, std::size_t len);
 
 // Python's index rule: a negative index has the length added; the result must
 // lie in [0, len), else IndexError naming the adjusted index.

@@ -1,14 +1,10 @@
 #include "binding/qubit/errors.hpp"
 
-#include <variant>
-
 namespace tolvane::binding {
 
 py::PyErr to_py_err(ByType, const qubit::QubitsError& e) { return py::PyErr(PyExc_IndexError, e.message()); }
 
-py::PyErr to_py_err(ByType, const qubit::PauliParseError& e) {
-  return std::visit([](const auto& v) { return py_err_of(v); }, e.v);
-}
+py::PyErr to_py_err(ByType, const qubit::PauliParseError& e) { return py_err_of_held(e); }
 
 py::PyErr to_py_err(ByType, const qubit::LabelOverflow& e) {
   return py::PyErr(PyExc_OverflowError, e.message());
@@ -22,8 +18,6 @@ py::PyErr to_py_err(ByType, const qubit::NonOrthogonalSubspace& e) {
   return py::PyErr(PyExc_ValueError, e.message());
 }
 
-py::PyErr to_py_err(ByType, const qubit::ProjectionError& e) {
-  return std::visit([](const auto& v) { return py_err_of(v); }, e.v);
-}
+py::PyErr to_py_err(ByType, const qubit::ProjectionError& e) { return py_err_of_held(e); }
 
 }  // namespace tolvane::binding

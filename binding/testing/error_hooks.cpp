@@ -1,10 +1,16 @@
 #include "binding/testing/error_hooks.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "binding/fermion/errors.hpp"
 #include "binding/qubit/errors.hpp"
+#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/state/cmpnt_list.hpp"
+#include "core/mappings/operators.hpp"
 #include "core/qubit/mode.hpp"
 
 namespace tolvane::testing {
@@ -50,6 +56,44 @@ void index_as_value_error() {
                        [](const OutOfBounds& e) { return py::PyErr(PyExc_ValueError, e.message()); });
 }
 
+void different_modes() {
+  binding::ok_or_raise(fermion::same_modes(fermion::Modes::count(4), *fermion::Modes::spin_major_pairs(2)));
+}
+
+void general_list_make(std::uint64_t max_string_len, std::uint64_t n_mode) {
+  (void)binding::ok_or_raise(fermion::GeneralCmpntList::make(max_string_len, fermion::Modes::count(n_mode)));
+}
+
+void general_list_push(std::uint64_t n_mode, std::vector<std::uint64_t> modes) {
+  fermion::GeneralCmpntList list(fermion::Modes::count(n_mode));
+  binding::ok_or_raise(list.push(modes, std::vector<bool>(modes.size(), true)));
+}
+
+mappings::FermionMapper jordan_wigner(std::uint64_t n_qubit,
+                                      std::optional<std::vector<std::uint64_t>> ordering) {
+  std::optional<std::span<const std::uint64_t>> view;
+  if (ordering) view = std::span<const std::uint64_t>(*ordering);
+  return binding::ok_or_raise(mappings::JordanWignerMapper::make(Qubits(Qubits::Count{n_qubit}), view));
+}
+
+void mapper_make(std::uint64_t n_qubit, std::vector<std::uint64_t> ordering) {
+  (void)jordan_wigner(n_qubit, std::move(ordering));
+}
+
+void mapper_map_product(std::uint64_t n_qubit, std::vector<std::uint64_t> modes) {
+  mappings::FermionMapper mapper = jordan_wigner(n_qubit, std::nullopt);
+  fermion::LadderProduct ops;
+  for (const std::uint64_t m : modes) ops.push_back({m, true});
+  binding::ok_or_raise(mapper.map_ladder_product(ops));
+}
+
+// The vacuum of n_mode modes, mapped as state `index`.
+void mapper_apply_state(std::uint64_t n_qubit, std::uint64_t n_mode, std::uint64_t index) {
+  const mappings::FermionMapper mapper = jordan_wigner(n_qubit, std::nullopt);
+  (void)binding::ok_or_raise(
+      mapper.apply_state(fermion::FermionStateList::vacuum(fermion::Modes::count(n_mode)), index));
+}
+
 }  // namespace
 
 const py::ClassBody& ErrorHooksClass::body() {
@@ -60,6 +104,12 @@ const py::ClassBody& ErrorHooksClass::body() {
       py::method<"different_qubits()", "", &different_qubits>(),
       py::method<"non_orthogonal()", "", &non_orthogonal>(),
       py::method<"index_as_value_error()", "", &index_as_value_error>(),
+      py::method<"different_modes()", "", &different_modes>(),
+      py::method<"general_list_make(max_string_len, n_mode)", "", &general_list_make>(),
+      py::method<"general_list_push(n_mode, modes)", "", &general_list_push>(),
+      py::method<"mapper_make(n_qubit, ordering)", "", &mapper_make>(),
+      py::method<"mapper_map_product(n_qubit, modes)", "", &mapper_map_product>(),
+      py::method<"mapper_apply_state(n_qubit, n_mode, index)", "", &mapper_apply_state>(),
       py::end_methods,
   };
   static const py::ClassBody body{nullptr, methods};
