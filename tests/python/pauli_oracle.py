@@ -10,7 +10,7 @@ Kronecker product of the position-wise products.
 import numpy as np
 import pytest
 
-from _tolvane import PauliSprings, QubitPauliArray, Qubits
+from _tolvane import BinarySprings, ComplexVec, PauliSprings, QubitPauliArray, Qubits, QubitStateArray, RealVec
 
 # Register sizes on both sides of the word boundaries.
 SIZES = [0, 1, 63, 64, 65, 130]
@@ -86,6 +86,37 @@ def pauli_array(qubits, strings):
     if not strings:
         return QubitPauliArray(qubits)
     return QubitPauliArray(qubits, PauliSprings(", ".join(spring_text(s) for s in strings)))
+
+
+def state_text(bits):
+    return "[" + ", ".join("1" if b else "0" for b in bits) + "]"
+
+
+def states(qubits, rows):
+    """An array on `qubits` (a register or a count) holding the basis states `rows` (lists of bools)."""
+    if isinstance(qubits, int):
+        qubits = Qubits.from_count(qubits)
+    if not rows:
+        return QubitStateArray(qubits)
+    return QubitStateArray(qubits, BinarySprings(", ".join(state_text(r) for r in rows)))
+
+
+def random_bits(rng, n):
+    return [rng.random() < 0.5 for _ in range(n)]
+
+
+def number(bits, big_endian=False):
+    """The basis-state number of `bits`: position j is bit j, or bit n-1-j in big-endian order."""
+    n = len(bits)
+    return sum(1 << (n - 1 - j if big_endian else j) for j, b in enumerate(bits) if b)
+
+
+def real_vec(values):
+    return RealVec.from_array(np.array(values, dtype=float))
+
+
+def complex_vec(values):
+    return ComplexVec.from_array(np.array(values, dtype=complex))
 
 
 def letters_of(a, i):

@@ -26,11 +26,17 @@ from pauli_oracle import (
     SIZES,
     aborted,
     apply_to_bits,
+    complex_vec,
     dense,
     element_error,
+    number,
     pauli_array,
+    random_bits,
     random_letters,
     raises_unchanged,
+    real_vec,
+    state_text,
+    states,
 )
 
 U64_MAX = 2**64 - 1
@@ -40,44 +46,14 @@ def bit_error(index, n):
     return f"Bit index {index} is out-of-bounds for bit matrix with {n} bit{'' if n == 1 else 's'} per row."
 
 
-def state_text(bits):
-    return "[" + ", ".join("1" if b else "0" for b in bits) + "]"
-
-
-def states(qubits, rows):
-    """An array on `qubits` (a register or a count) holding the basis states `rows` (lists of bools)."""
-    if isinstance(qubits, int):
-        qubits = Qubits.from_count(qubits)
-    if not rows:
-        return QubitStateArray(qubits)
-    return QubitStateArray(qubits, BinarySprings(", ".join(state_text(r) for r in rows)))
-
-
 def rows_of(a):
     return [a.cmpnt_get_list(i) for i in range(len(a))]
-
-
-def random_bits(rng, n):
-    return [rng.random() < 0.5 for _ in range(n)]
-
-
-def number(bits, big_endian=False):
-    n = len(bits)
-    return sum(1 << (n - 1 - j if big_endian else j) for j, b in enumerate(bits) if b)
 
 
 def unit(n, k):
     v = np.zeros(2**n, dtype=complex)
     v[k] = 1
     return v
-
-
-def real_vec(values):
-    return RealVec.from_array(np.array(values, dtype=float))
-
-
-def complex_vec(values):
-    return ComplexVec.from_array(np.array(values, dtype=complex))
 
 
 # ---- class, signatures and docs ------------------------------------------------------------------------
