@@ -17,6 +17,7 @@
 #include "binding/qubit/mode.hpp"
 #include "binding/qubit/pauli_clifford.hpp"
 #include "binding/qubit/pauli_cmpnt.hpp"
+#include "binding/qubit/pauli_lincomb.hpp"
 #include "binding/qubit/pauli_springs.hpp"
 #include "core/qubit/pauli/cmpnt_major/file.hpp"
 
@@ -152,6 +153,7 @@ const py::ClassBody& QubitPauliArrayClass::body() {
   static const py::ClassBody body = py::ClassBody(slots, methods, getset)
                                         .with(pauli_cmpnt_members())
                                         .with(pauli_clifford_members())
+                                        .with(pauli_lincomb_members())
                                         .with(selection_members<PauliArrayTraits>())
                                         .with(map_members<PauliArrayTraits>())
                                         .with(protocol_members<PauliArrayTraits>())
