@@ -7,6 +7,8 @@ checked position by position with the 2 x 2 matrices: a product of Kronecker pro
 Kronecker product of the position-wise products.
 """
 
+import inspect
+
 import numpy as np
 import pytest
 
@@ -128,6 +130,17 @@ def random_letters(rng, n):
 
 
 # ---- what the array tests share ---------------------------------------------------------------
+
+
+def check_signature_and_doc(method, sig, desc):
+    """The method's text signature and description (None when it has none), and every parameter
+    but `self` taken by position or by keyword, none with a default."""
+    assert method.__text_signature__ == sig
+    assert method.__doc__ == (desc or None)
+    names = [x.strip() for x in sig[1:-1].split(",") if x.strip() not in ("", "$self")]
+    params = list(inspect.signature(method).parameters.values())[1 if sig.startswith("($self") else 0 :]
+    assert [p.name for p in params] == names
+    assert all(p.kind == p.POSITIONAL_OR_KEYWORD and p.default is p.empty for p in params)
 
 
 def element_error(index, length):

@@ -3,7 +3,6 @@ matrix elements and subspace projections, each against dense NumPy matrices (pau
 Coefficients are small integers and halves, so every sum is exact and results compare with ==.
 Registers too wide for a matrix are checked string by string with the 2 x 2 matrices."""
 
-import inspect
 import math
 import random
 
@@ -14,6 +13,7 @@ from _tolvane import ComplexVec, Map, QubitPauliArray, Qubits, QubitStateArray, 
 from pauli_oracle import (
     aborted,
     apply_to_bits,
+    check_signature_and_doc,
     complex_vec,
     dense,
     letters_of,
@@ -149,14 +149,7 @@ DOCS = {
 
 @pytest.mark.parametrize("name", DOCS)
 def test_signature_and_doc(name):
-    sig, desc = DOCS[name]
-    method = getattr(QubitPauliArray, name)
-    assert method.__text_signature__ == sig
-    assert method.__doc__ == desc
-    params = list(inspect.signature(method).parameters.values())
-    if sig.startswith("($self"):
-        params = params[1:]
-    assert all(p.kind == inspect.Parameter.POSITIONAL_OR_KEYWORD and p.default is p.empty for p in params)
+    check_signature_and_doc(getattr(QubitPauliArray, name), *DOCS[name])
 
 
 # ---- products -------------------------------------------------------------------------------------------

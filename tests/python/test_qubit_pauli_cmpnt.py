@@ -2,7 +2,6 @@
 their phases, tested for commutation, counted, printed and turned into a SciPy matrix. Dense NumPy
 matrices are the oracle (pauli_oracle.py)."""
 
-import inspect
 import random
 
 import numpy as np
@@ -14,6 +13,7 @@ from pauli_oracle import (
     PHASE_TEXT,
     SIZES,
     as_power_of_i,
+    check_signature_and_doc,
     commute,
     dense,
     element_error,
@@ -103,14 +103,7 @@ DOCS = {
 
 @pytest.mark.parametrize("name", DOCS)
 def test_signature_and_doc(name):
-    sig, desc = DOCS[name]
-    method = getattr(QubitPauliArray, name)
-    assert method.__text_signature__ == sig
-    assert method.__doc__ == desc
-    # Every argument is also taken by keyword.
-    assert [p.kind for p in inspect.signature(method).parameters.values()][1:] == [
-        inspect.Parameter.POSITIONAL_OR_KEYWORD
-    ] * sig.count(",")
+    check_signature_and_doc(getattr(QubitPauliArray, name), *DOCS[name])
 
 
 # ---- letters and whole strings -------------------------------------------------------------------

@@ -26,6 +26,7 @@ from pauli_oracle import (
     SIZES,
     aborted,
     apply_to_bits,
+    check_signature_and_doc,
     complex_vec,
     dense,
     element_error,
@@ -105,11 +106,8 @@ DOCS = {
 
 @pytest.mark.parametrize("name", DOCS)
 def test_signature_and_doc(name):
-    sig, desc = DOCS[name]
-    method = getattr(QubitStateArray, name)
-    assert method.__text_signature__ == sig
     # A method without a description carries its signature alone.
-    assert method.__doc__ == (desc or None)
+    check_signature_and_doc(getattr(QubitStateArray, name), *DOCS[name])
 
 
 def test_class_doc_getter_and_module_place():
