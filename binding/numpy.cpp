@@ -1,5 +1,6 @@
 #include "binding/numpy.hpp"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/utils/abort.hpp"
@@ -20,6 +21,8 @@ struct ArrayApi {
                               const Py_ssize_t* strides, void* data, int flags, PyObject* obj);
   // [182] whether two descriptors describe the same element type (byte order included)
   unsigned char (*equiv_types)(PyObject* a, PyObject* b);
+  // [282] makes `base` own the array's memory; steals `base`
+  int (*set_base_object)(PyObject* array, PyObject* base);
   // ndarray's own `dtype` attribute descriptor (kept for the process).
   PyObject* dtype_getter;
 };
@@ -51,6 +54,7 @@ ArrayApi load_api() {
   api.descr_from_type = reinterpret_cast<decltype(api.descr_from_type)>(table[45]);
   api.new_from_descr = reinterpret_cast<decltype(api.new_from_descr)>(table[94]);
   api.equiv_types = reinterpret_cast<decltype(api.equiv_types)>(table[182]);
+  api.set_base_object = reinterpret_cast<decltype(api.set_base_object)>(table[282]);
 
   // The table must be the one we expect: its array and dtype types are the
   // ones the Python module exports.
@@ -89,6 +93,10 @@ const char* dtype_text(DType d) {
       return "a one-dimensional numpy array of bool";
     case DType::UInt8:
       return "a one-dimensional numpy array of uint8";
+    case DType::Int32:
+      return "a one-dimensional numpy array of int32";
+    case DType::Int64:
+      return "a one-dimensional numpy array of int64";
     case DType::UInt64:
       return "a one-dimensional numpy array of uint64";
     case DType::Float64:
@@ -104,6 +112,9 @@ std::size_t item_size(DType d) {
     case DType::Bool:
     case DType::UInt8:
       return 1;
+    case DType::Int32:
+      return 4;
+    case DType::Int64:
     case DType::UInt64:
     case DType::Float64:
       return 8;
@@ -156,6 +167,40 @@ py::Object new_array(DType dtype, std::span<const Py_ssize_t> shape) {
   // Null data: NumPy allocates the memory and the array owns it.
   return py::check(a.new_from_descr(a.array_type, descr, static_cast<int>(shape.size()), shape.data(),
                                     nullptr, nullptr, 0, nullptr));
+}
+
+namespace {
+
+constexpr const char* kTakenMemory = "tolvane.taken_memory";
+
+void free_taken(PyObject* capsule) { std::free(PyCapsule_GetPointer(capsule, kTakenMemory)); }
+
+}  // namespace
+
+py::Object array_taking(DType dtype, void* data, Py_ssize_t n) {
+  tolvane::check(n >= 0, "negative array dimension");
+  if (data == nullptr) {
+    tolvane::check(n == 0, "array memory missing");
+    const Py_ssize_t shape[1] = {0};
+    return new_array(dtype, shape);
+  }
+  // The capsule owns the memory from here on, whatever fails next.
+  PyObject* raw_capsule = PyCapsule_New(data, kTakenMemory, &free_taken);
+  if (raw_capsule == nullptr) {
+    std::free(data);
+    throw py::ErrorAlreadySet{};
+  }
+  py::Object capsule = py::Object::steal(raw_capsule);
+  const ArrayApi& a = api();
+  PyObject* descr = a.descr_from_type(static_cast<int>(dtype));
+  if (descr == nullptr) throw py::ErrorAlreadySet{};
+  // C-contiguous, aligned (malloc's alignment serves every element type) and
+  // writable, as an array NumPy allocates itself.
+  constexpr int kCArray = 0x0001 | 0x0100 | 0x0400;
+  const Py_ssize_t shape[1] = {n};
+  py::Object arr = py::check(a.new_from_descr(a.array_type, descr, 1, shape, nullptr, data, kCArray, nullptr));
+  if (a.set_base_object(arr.get(), capsule.release()) < 0) throw py::ErrorAlreadySet{};
+  return arr;
 }
 
 BufferView writable(PyObject* array) { return BufferView(array, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS); }

@@ -20,11 +20,13 @@
 namespace tolvane::binding::numpy {
 
 // The element types that cross the boundary, by NumPy type number.
-// uint64 is NumPy's `unsigned long` where that type has 64 bits, else its
-// `unsigned long long`.
+// int32 is NumPy's `int`; int64 and uint64 are its `long` and `unsigned long`
+// where those types have 64 bits, else its `long long` ones.
 enum class DType : int {
   Bool = 0,
   UInt8 = 2,
+  Int32 = 5,
+  Int64 = sizeof(long) == 8 ? 7 : 9,
   UInt64 = sizeof(unsigned long) == 8 ? 8 : 10,
   Float64 = 12,
   Complex128 = 15
@@ -40,6 +42,14 @@ struct ElemOf<DType::Bool> {
 template <>
 struct ElemOf<DType::UInt8> {
   using type = std::uint8_t;
+};
+template <>
+struct ElemOf<DType::Int32> {
+  using type = std::int32_t;
+};
+template <>
+struct ElemOf<DType::Int64> {
+  using type = std::int64_t;
 };
 template <>
 struct ElemOf<DType::UInt64> {
@@ -116,6 +126,12 @@ BufferView borrow_1d(PyObject* obj, DType dtype);
 py::Object new_array(DType dtype, std::span<const Py_ssize_t> shape);
 // The writable contiguous data of an array made by `new_array`.
 BufferView writable(PyObject* array);
+
+// A new one-dimensional array of `n` elements over `data`, memory from
+// std::malloc that the array takes over: it is freed with the array, or at
+// once when the array cannot be made (the call then throws with the error
+// set). Large results are handed to NumPy this way without a copy.
+py::Object array_taking(DType dtype, void* data, Py_ssize_t n);
 
 // A new array holding a copy of `data` in row-major order; `data` must hold
 // exactly the array's bytes (for bool arrays, one byte 0 or 1 per element),

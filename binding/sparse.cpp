@@ -1,9 +1,10 @@
 #include "binding/sparse.hpp"
 
 #include <cstdint>
-#include <span>
-#include <utility>
+#include <limits>
+#include <type_traits>
 
+#include "binding/errors.hpp"
 #include "binding/numpy.hpp"
 #include "core/utils/abort.hpp"
 
@@ -11,57 +12,71 @@ namespace tolvane::binding {
 
 namespace {
 
-// `make` builds an array of a matrix the core already holds, so NumPy
-// refusing it (even for want of memory) is not a failure the caller can act
-// on: the call aborts with NumPy's message.
-template <class F>
-py::Object array_or_abort(F&& make) {
+template <class I>
+constexpr numpy::DType index_dtype() {
+  if constexpr (std::is_same_v<I, std::int32_t>)
+    return numpy::DType::Int32;
+  else if constexpr (std::is_same_v<I, std::int64_t>)
+    return numpy::DType::Int64;
+  else
+    return numpy::DType::UInt64;
+}
+
+// The arrays are made of memory the core already holds, so NumPy refusing one
+// (even for want of memory) is not a failure the caller can act on: the call
+// aborts with NumPy's message.
+template <class T>
+py::Object take_or_abort(numpy::DType dtype, RawArray<T>& from) {
+  const auto n = static_cast<Py_ssize_t>(from.size());
+  void* data = from.release();
   try {
-    return make();
+    return numpy::array_taking(dtype, data, n);
   } catch (const py::ErrorAlreadySet&) {
     py::abort_on_pending_error("NumPy refused an array of a sparse matrix");
   }
 }
 
-Py_ssize_t len_of(std::size_t n) { return static_cast<Py_ssize_t>(n); }
-
-py::Object uint64_array(std::span<const std::uint64_t> words) {
-  return array_or_abort([&] {
-    const Py_ssize_t shape[1] = {len_of(words.size())};
-    return numpy::array_from<std::uint64_t>(numpy::DType::UInt64, shape, words);
-  });
-}
-
-py::Object complex128_array(std::span<const Complex> values) {
-  return array_or_abort([&] {
-    const Py_ssize_t shape[1] = {len_of(values.size())};
-    return numpy::array_from<Complex>(numpy::DType::Complex128, shape, values);
-  });
-}
-
 }  // namespace
 
-py::Object csr_to_scipy(CsrMatrix<Complex> matrix) {
+template <class I>
+py::Object csr_to_scipy(CsrMatrix<Complex, I> matrix) {
+  static_assert(sizeof(Complex) == 16, "complex128 elements are two doubles");
   check(!matrix.row_ptrs.empty() && matrix.row_ptrs.front() == 0,
         "sparse matrix row pointers are empty or do not start at 0");
   // NumPy that cannot be loaded means no usable SciPy either: its import
   // error is raised, as SciPy's would be.
   numpy::array_type();
-  py::Object row_ptrs = uint64_array(matrix.row_ptrs);
-  py::Object cols = uint64_array(matrix.cols);
-  py::Object values = complex128_array(matrix.values);
-  const std::uint64_t n_row = matrix.n_row, n_col = matrix.n_col;
-  // The arrays hold their own copies; freeing the core's now keeps the peak
-  // memory down while SciPy converts the indices to its index type.
-  matrix = CsrMatrix<Complex>{};
+  py::Object row_ptrs = take_or_abort(index_dtype<I>(), matrix.row_ptrs);
+  py::Object cols = take_or_abort(index_dtype<I>(), matrix.cols);
+  py::Object values = take_or_abort(numpy::DType::Complex128, matrix.values);
 
   py::Object module = py::check(PyImport_ImportModule("scipy.sparse"));
   py::Object ctor = py::check(PyObject_GetAttrString(module.get(), "csr_matrix"));
   py::Object parts = py::check(PyTuple_Pack(3, values.get(), cols.get(), row_ptrs.get()));
-  py::Object rows_obj = py::check(PyLong_FromUnsignedLongLong(n_row));
-  py::Object cols_obj = py::check(PyLong_FromUnsignedLongLong(n_col));
+  py::Object rows_obj = py::check(PyLong_FromUnsignedLongLong(matrix.n_row));
+  py::Object cols_obj = py::check(PyLong_FromUnsignedLongLong(matrix.n_col));
   py::Object shape = py::check(PyTuple_Pack(2, rows_obj.get(), cols_obj.get()));
   return py::check(PyObject_CallFunctionObjArgs(ctor.get(), parts.get(), shape.get(), nullptr));
 }
+
+template py::Object csr_to_scipy(CsrMatrix<Complex, std::uint64_t>);
+template py::Object csr_to_scipy(CsrMatrix<Complex, std::int64_t>);
+template py::Object csr_to_scipy(CsrMatrix<Complex, std::int32_t>);
+
+template <qubit::PauliCoeffVec CV>
+py::Object lincomb_to_scipy(qubit::PauliLincomb<const CV> lc, bool big_endian) {
+  // SciPy keeps int32 indices when both dimensions and every index fit
+  // them; the matrix has 2^n rows and at most one entry per term and row.
+  constexpr std::uint64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  const std::size_t n = lc.list().n_qubit();
+  std::uint64_t bound = 0;
+  const bool narrow = n <= 30 && !__builtin_mul_overflow(std::uint64_t{1} << n, lc.n_term(), &bound) &&
+                      bound <= kMax32;
+  if (narrow) return csr_to_scipy(ok_or_raise(qubit::to_sparse<CV, std::int32_t>(lc, big_endian)));
+  return csr_to_scipy(ok_or_raise(qubit::to_sparse<CV, std::int64_t>(lc, big_endian)));
+}
+
+template py::Object lincomb_to_scipy<RealVec>(qubit::PauliLincomb<const RealVec>, bool);
+template py::Object lincomb_to_scipy<ComplexVec>(qubit::PauliLincomb<const ComplexVec>, bool);
 
 }  // namespace tolvane::binding

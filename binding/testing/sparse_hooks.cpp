@@ -17,7 +17,6 @@ namespace {
 
 using qubit::CmpntList;
 using qubit::Qubits;
-using qubit::to_sparse;
 
 // Entries pushed in the given order, compressed by the builder.
 py::Object from_triplets(std::uint64_t n_row, std::uint64_t n_col, std::vector<std::uint64_t> rows,
@@ -37,9 +36,11 @@ py::Object from_parts(std::uint64_t n_row, std::uint64_t n_col, std::vector<std:
   CsrMatrix<Complex> m;
   m.n_row = n_row;
   m.n_col = n_col;
-  m.row_ptrs = std::move(row_ptrs);
-  m.cols = std::move(cols);
-  for (const auto& z : values) m.values.push_back(Complex{z.real(), z.imag()});
+  m.row_ptrs = RawArray<std::uint64_t>(row_ptrs);
+  m.cols = RawArray<std::uint64_t>(cols);
+  std::vector<Complex> v;
+  for (const auto& z : values) v.push_back(Complex{z.real(), z.imag()});
+  m.values = RawArray<Complex>(v);
   return binding::csr_to_scipy(std::move(m));
 }
 
@@ -56,7 +57,7 @@ py::Object pauli_lincomb(std::uint64_t n_qubit, std::vector<std::vector<std::uin
   const CmpntList l = pauli_list(n_qubit, strings);
   ComplexVec c;
   for (const auto& z : coeffs) c.push(Complex{z.real(), z.imag()});
-  return binding::csr_to_scipy(binding::ok_or_raise(to_sparse<ComplexVec>({l, c}, big_endian)));
+  return binding::lincomb_to_scipy<ComplexVec>({l, c}, big_endian);
 }
 
 // The same with real coefficients, as the real sparse method builds it.
@@ -65,7 +66,7 @@ py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std
   const CmpntList l = pauli_list(n_qubit, strings);
   RealVec c;
   for (const double x : coeffs) c.push(x);
-  return binding::csr_to_scipy(binding::ok_or_raise(to_sparse<RealVec>({l, c}, big_endian)));
+  return binding::lincomb_to_scipy<RealVec>({l, c}, big_endian);
 }
 
 // The matrix of one string.

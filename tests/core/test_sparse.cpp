@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <new>
 #include <random>
@@ -73,6 +74,27 @@ TEST(CsrBuilder, DuplicatesSumInPushOrderAndZeroSumsStay) {
   EXPECT_EQ(m.cols, (std::vector<std::uint64_t>{1, 0, 2}));
   // (1e100 + 1) - 1e100 is 0 in floating point: the order of pushing decides.
   EXPECT_EQ(m.values, (std::vector<double>{0.0, 5.0, 0.0}));
+}
+
+TEST(RawArray, KeepsItsPrefixCopiesDeepAndHandsOverItsStorage) {
+  RawArray<std::uint64_t> a{1, 2, 3};
+  a.resize_for_overwrite(1000);
+  a[999] = 7;
+  a.resize_for_overwrite(2);
+  EXPECT_EQ(a, (std::vector<std::uint64_t>{1, 2}));
+  RawArray<std::uint64_t> b = a;
+  b[0] = 9;
+  EXPECT_EQ(a[0], 1u);
+  const std::uint64_t* data = a.data();
+  std::uint64_t* taken = a.release();
+  EXPECT_EQ(taken, data);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.data(), nullptr);
+  std::free(taken);
+  b.resize_for_overwrite(0);
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_THROW(b.resize_for_overwrite(std::size_t{1} << 62), std::bad_alloc);
+  EXPECT_TRUE(b.empty());
 }
 
 TEST(CsrBuilder, EmptyAndRefused) {
@@ -262,6 +284,65 @@ TEST(LincombSparse, ColumnRulesMatchModelExactly) {
       }
     }
   }
+}
+
+// Many distinct X words on up to 10 qubits: from row to row the order of the
+// groups changes at every branching bit, and each index type must give the
+// same matrix.
+template <class I>
+void expect_rows_match_model(const CsrMatrix<Complex, I>& m, const std::vector<std::map<std::uint64_t, Complex>>& rows) {
+  ASSERT_EQ(m.n_row, rows.size());
+  ASSERT_EQ(m.row_ptrs.size(), rows.size() + 1);
+  ASSERT_EQ(m.row_ptrs[0], I{0});
+  for (std::uint64_t r = 0; r < m.n_row; ++r) {
+    ASSERT_EQ(static_cast<std::size_t>(m.row_ptrs[r + 1] - m.row_ptrs[r]), rows[r].size()) << "row " << r;
+    auto p = static_cast<std::size_t>(m.row_ptrs[r]);
+    for (auto [c, v] : rows[r]) {
+      EXPECT_EQ(static_cast<std::uint64_t>(m.cols[p]), c);
+      expect_same_bits(m.values[p].re, v.re);
+      expect_same_bits(m.values[p].im, v.im);
+      ++p;
+    }
+  }
+}
+
+TEST(LincombSparse, ManyGroupsMatchModelInEveryIndexType) {
+  std::mt19937_64 rng(17);
+  for (int round = 0; round < 24; ++round) {
+    const std::size_t n = 6 + rng() % 5;
+    std::vector<ModelTerm> terms;
+    const std::size_t n_term = 1 + rng() % 60;
+    for (std::size_t k = 0; k < n_term; ++k) {
+      // Every fourth round repeats strings, so that some groups hold
+      // several terms and some sums cancel.
+      if (round % 4 == 3 && !terms.empty() && rng() % 3 == 0) {
+        const ModelTerm t = terms[rng() % terms.size()];
+        terms.push_back({t.letters, Complex{-t.c.re, -t.c.im}});
+        continue;
+      }
+      terms.push_back({oracle::random_letters(rng, n), Complex{static_cast<double>(rng() % 5) - 2, 1}});
+    }
+    SparseSweep sw;
+    sw.n_qubit = n;
+    sw.big_endian = round % 2 == 1;
+    const auto rows = model_rows(terms, n, sw);
+    const auto terms_p = prepared(terms);
+    expect_rows_match_model(sparse_from_terms(terms_p, sw), rows);
+    expect_rows_match_model(sparse_from_terms<std::int64_t>(terms_p, sw), rows);
+    expect_rows_match_model(sparse_from_terms<std::int32_t>(terms_p, sw), rows);
+  }
+}
+
+TEST(LincombSparse, NarrowIndicesOnlyWhereTheyFit) {
+  SparseSweep sw;
+  sw.n_qubit = 2;
+  std::vector<std::uint64_t> basis{0, 1};
+  sw.basis = &basis;
+  EXPECT_THROW((void)sparse_from_terms<std::int32_t>(prepared({{{1, 0}, {1, 0}}}), sw), Abort);
+  sw.basis = nullptr;
+  sw.n_qubit = 32;  // 2^32 rows: column indices past int32
+  EXPECT_THROW((void)sparse_from_terms<std::int32_t>(prepared({{std::vector<std::uint8_t>(32, 1), {1, 0}}}), sw),
+               Abort);
 }
 
 TEST(LincombSparse, EqualsDenseSum) {

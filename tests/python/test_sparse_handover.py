@@ -127,6 +127,39 @@ def test_no_entries_reach_scipy_as_empty_arrays(recorder):
     assert shape == (3, 2)
 
 
+@pytest.mark.parametrize("n_qubit, n_term", [(0, 0), (1, 2), (5, 9), (10, 40)])
+def test_lincomb_indices_come_in_the_type_scipy_keeps(n_qubit, n_term):
+    """A linear combination's matrix reaches SciPy with int32 indices, which
+    it takes without a copy, and the result is the matrix SciPy makes of the
+    same entries given as uint64: same arrays, same dtypes, same flags."""
+    rng = np.random.default_rng(n_qubit + n_term)
+    strings = [[int(x) for x in rng.integers(0, 4, n_qubit)] for _ in range(n_term)]
+    coeffs = [complex(*map(int, rng.integers(-2, 3, 2))) for _ in range(n_term)]
+    got = SparseHooks.pauli_lincomb(n_qubit, strings, coeffs, bool(n_term % 2))
+    want = scipy_sparse.csr_matrix(
+        (got.data.copy(), got.indices.astype(np.uint64), got.indptr.astype(np.uint64)), shape=got.shape
+    )
+    for a, b in [(got.data, want.data), (got.indices, want.indices), (got.indptr, want.indptr)]:
+        assert a.dtype == b.dtype
+        np.testing.assert_array_equal(a, b)
+    assert got.indices.dtype == np.int32
+    assert got.data.flags.writeable and got.indices.flags.writeable
+    # The memory lives as long as the arrays do, beyond the matrix itself.
+    data, indices = got.data, got.indices
+    del got
+    np.testing.assert_array_equal(data, want.data)
+    np.testing.assert_array_equal(indices, want.indices)
+
+
+def test_lincomb_arrays_reach_scipy_as_int32(recorder):
+    SparseHooks.pauli_lincomb(2, [[1, 0], [0, 3]], [1, 2j], False)
+    [((data, indices, indptr), shape)] = [c[0] for c in recorder.calls]
+    assert data.dtype == np.complex128 and data.tolist() == [2j, 1, 1, 2j, -2j, 1, 1, -2j]
+    assert indices.dtype == np.int32 and indices.tolist() == [0, 1, 0, 1, 2, 3, 2, 3]
+    assert indptr.dtype == np.int32 and indptr.tolist() == [0, 2, 4, 6, 8]
+    assert shape == (4, 4)
+
+
 # ---- failures ----------------------------------------------------------------------------------
 
 

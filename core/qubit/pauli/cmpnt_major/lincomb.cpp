@@ -177,6 +177,28 @@ Result<bool, DifferentQubits> commutes_with(PauliLincomb<const CV> a, PauliLinco
   return true;
 }
 
+namespace {
+
+// The terms as the sweep takes them: the first words and the two phased
+// coefficients of each string.
+template <PauliCoeffVec CV>
+std::vector<SparseTerm> sparse_terms(PauliLincomb<const CV> lc) {
+  const CmpntList& list = lc.list();
+  const std::size_t n_term = lc.n_term();
+  std::vector<SparseTerm> terms(n_term);
+  for (std::size_t i = 0; i < n_term; ++i) {
+    SparseTerm& t = terms[i];
+    t.x = first_word(list.x_part().row(i));
+    t.z = first_word(list.z_part().row(i));
+    const auto k = static_cast<std::uint8_t>(std::popcount(t.x & t.z));
+    t.even = phase_times(k, lc.coeffs().get(i));
+    t.odd = phase_times(static_cast<std::uint8_t>(k + 2), lc.coeffs().get(i));
+  }
+  return terms;
+}
+
+}  // namespace
+
 template <PauliCoeffVec CV>
 Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc,
                                                   const std::vector<std::uint64_t>* basis,
@@ -194,17 +216,17 @@ Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc,
     sweep.conserve_total = assume_same(commutes_with<CV>(lc, total.view(), atol));
     sweep.conserve_odd = assume_same(commutes_with<CV>(lc, odd.view(), atol));
   }
-  const std::size_t n_term = lc.n_term();
-  std::vector<SparseTerm> terms(n_term);
-  for (std::size_t i = 0; i < n_term; ++i) {
-    SparseTerm& t = terms[i];
-    t.x = first_word(list.x_part().row(i));
-    t.z = first_word(list.z_part().row(i));
-    const auto k = static_cast<std::uint8_t>(std::popcount(t.x & t.z));
-    t.even = phase_times(k, lc.coeffs().get(i));
-    t.odd = phase_times(static_cast<std::uint8_t>(k + 2), lc.coeffs().get(i));
-  }
-  return sparse_from_terms(terms, sweep);
+  return sparse_from_terms(sparse_terms<CV>(lc), sweep);
+}
+
+template <PauliCoeffVec CV, class I>
+Result<CsrMatrix<Complex, I>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc, bool big_endian) {
+  const std::size_t n = lc.list().n_qubit();
+  if (n > 63) return err(OutOfBounds{n, 64, IndexKind::Element});
+  SparseSweep sweep;
+  sweep.n_qubit = n;
+  sweep.big_endian = big_endian;
+  return sparse_from_terms<I>(sparse_terms<CV>(lc), sweep);
 }
 
 #define TOLVANE_PAULI_LINCOMB(CV)                                                                          \
@@ -214,7 +236,13 @@ Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc,
   template Result<bool, DifferentQubits> commutes_with<CV>(PauliLincomb<const CV>, PauliLincomb<const CV>, \
                                                            double);                                        \
   template Result<CsrMatrix<Complex>, OutOfBounds> to_sparse<CV>(                                          \
-      PauliLincomb<const CV>, const std::vector<std::uint64_t>*, bool, double, bool);
+      PauliLincomb<const CV>, const std::vector<std::uint64_t>*, bool, double, bool);                      \
+  template Result<CsrMatrix<Complex, std::uint64_t>, OutOfBounds> to_sparse<CV, std::uint64_t>(            \
+      PauliLincomb<const CV>, bool);                                                                       \
+  template Result<CsrMatrix<Complex, std::int64_t>, OutOfBounds> to_sparse<CV, std::int64_t>(              \
+      PauliLincomb<const CV>, bool);                                                                       \
+  template Result<CsrMatrix<Complex, std::int32_t>, OutOfBounds> to_sparse<CV, std::int32_t>(              \
+      PauliLincomb<const CV>, bool);
 TOLVANE_PAULI_LINCOMB(RealVec)
 TOLVANE_PAULI_LINCOMB(ComplexVec)
 #undef TOLVANE_PAULI_LINCOMB

@@ -66,10 +66,12 @@ template <PauliCoeffVec CV>
 Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc,
                                                   const std::vector<std::uint64_t>* basis,
                                                   bool number_symmetry, double atol, bool big_endian);
-template <PauliCoeffVec CV>
-Result<CsrMatrix<Complex>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc, bool big_endian) {
-  return to_sparse<CV>(lc, nullptr, false, 0.0, big_endian);
-}
+// The same over all basis states, without conservation rules. The index type
+// may also be std::int64_t, or std::int32_t when 2^n times the number of
+// terms fits it (else the call aborts): array libraries take those types as
+// they are, where 64-bit unsigned indices would be converted.
+template <PauliCoeffVec CV, class I = std::uint64_t>
+Result<CsrMatrix<Complex, I>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc, bool big_endian);
 
 // The 2^n x 2^n matrix of string i (an index below the string count; the
 // call aborts otherwise). OutOfBounds(n, 64, Element) from 64 qubits on.

@@ -76,6 +76,11 @@ struct SparseSweep {
 // keeps a running sum in term order: the first contribution creates the entry
 // (even when zero), later ones add to it, an exact-zero sum removes it and the
 // next contribution creates it again. n_qubit must be at most 63.
-CsrMatrix<Complex> sparse_from_terms(std::span<const SparseTerm> terms, const SparseSweep& sweep);
+//
+// Indices are std::uint64_t, or std::int64_t or std::int32_t over all basis
+// states (no basis list) when every column index and the bound of one entry
+// per group and row fit the type; other calls abort.
+template <class I = std::uint64_t>
+CsrMatrix<Complex, I> sparse_from_terms(std::span<const SparseTerm> terms, const SparseSweep& sweep);
 
 }  // namespace tolvane::qubit
