@@ -88,8 +88,7 @@ void lincomb_mul(Array lhs_impl, py::Ref<VecCls> lhs_coeffs, Array rhs_impl, py:
 // 2^n rows: from 64 qubits on IndexError, before any work.
 template <class VecCls>
 py::Object lincomb_to_sparse(Array cmpnts, py::Ref<VecCls> coeffs, bool big_endian) {
-  return csr_to_scipy(
-      ok_or_raise(qubit::to_sparse<Coeffs<VecCls>>(Op<VecCls>(*cmpnts, *coeffs), big_endian)));
+  return lincomb_to_scipy<Coeffs<VecCls>>(Op<VecCls>(*cmpnts, *coeffs), big_endian);
 }
 
 template <class VecCls>
