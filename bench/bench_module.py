@@ -1,13 +1,29 @@
 """Times the module's bulk paths from Python: NumPy in and out of the
-coefficient vectors, text parsing, and per-call overhead of small methods.
+coefficient vectors, text parsing, per-call overhead of small methods, and
+the Pauli linear-combination and single-string work side by side with other
+libraries where they are installed (Qiskit, stim; never required).
 
 Run after building: PYTHONPATH=build/release/binding python bench/bench_module.py
+(the peers in /work/peers-venv: PYTHONPATH=... /work/peers-venv/bin/python ...).
+Single-threaded unless a line says otherwise; every figure is the best of
+repeated runs, every peer case first checks that both sides agree.
 """
+import os
+import sys
 import timeit
 
 import numpy as np
 
 import _tolvane as tv
+
+try:
+    from qiskit.quantum_info import PauliList, SparsePauliOp
+except ImportError:
+    SparsePauliOp = None
+try:
+    import stim
+except ImportError:
+    stim = None
 
 N = 1_000_000
 
@@ -46,6 +62,8 @@ def main():
     report("conj_clifford_list (100k strings, 106 gates)", lambda: big.conj_clifford_list(circuit), 3, 100_000 * 106)
     report("compatibility_matrix (4000 strings)", paulis(4000).compatibility_matrix, 3, 4000 * 4000)
     bench_single_strings_and_states()
+    bench_lincombs()
+    bench_single_products_vs_stim()
 
 
 def bench_single_strings_and_states():
@@ -64,5 +82,178 @@ def bench_single_strings_and_states():
     report("QubitStateArray.vdot_real (2^20 states each side)", lambda: states.vdot_real(m, c, states, c), 3, 2**20)
 
 
+def best_of(stmt, number=1, repeat=5):
+    return min(timeit.repeat(stmt, number=number, repeat=repeat)) / number
+
+
+def compare(name, ours, peer, peer_name):
+    """One line: our time, the peer's and how many times faster we are."""
+    scale, unit = (1e9, "ns") if ours < 1e-4 else (1e3, "ms")
+    print(f"{name:<56} {ours * scale:10.3f} {unit}   {peer_name} {peer * scale:10.3f} {unit}   "
+          f"ratio {peer / ours:6.2f}x")
+
+
+def random_letters(rng, n_term, n_qubit):
+    return rng.integers(0, 4, (n_term, n_qubit))
+
+
+def pauli_array(letters):
+    text = ", ".join(" ".join(f"{'IXYZ'[c]}{j}" for j, c in enumerate(row) if c) for row in letters)
+    return tv.QubitPauliArray(tv.Qubits.from_count(letters.shape[1]), tv.PauliSprings(text))
+
+
+def random_coeffs(rng, n):
+    return rng.uniform(-1, 1, n) + 1j * rng.uniform(-1, 1, n)
+
+
+def qiskit_op(letters, coeffs):
+    # Qiskit numbers qubits as we number positions; Y is X and Z together.
+    x = (letters == 1) | (letters == 2)
+    z = (letters == 2) | (letters == 3)
+    return SparsePauliOp(PauliList.from_symplectic(z, x), coeffs)
+
+
+def qiskit_terms(op):
+    """Qiskit's terms as {(x bytes, z bytes): coefficient}, phases folded in."""
+    coeffs = op.coeffs * (-1j) ** op.paulis.phase
+    xs, zs = np.packbits(op.paulis.x, axis=1), np.packbits(op.paulis.z, axis=1)
+    return {(x.tobytes(), z.tobytes()): c for x, z, c in zip(xs, zs, coeffs)}
+
+
+def our_term_key(arr, i):
+    codes = np.array(["IXYZ".index(str(p)) for p in arr.cmpnt_get_list(i)])
+    return (np.packbits((codes == 1) | (codes == 2)).tobytes(), np.packbits((codes == 2) | (codes == 3)).tobytes())
+
+
+def products_agree(out, oc, op, rng, n_sample=2000):
+    """Same number of terms, and a sample of ours found in Qiskit's result
+    with the same coefficient (up to rounding: Qiskit orders its products
+    differently)."""
+    theirs = qiskit_terms(op)
+    if len(out) != len(theirs):
+        return False
+    ours = oc.to_array()
+    for i in rng.choice(len(out), min(n_sample, len(out)), replace=False) if len(out) else []:
+        c = theirs.get(our_term_key(out, int(i)))
+        if c is None or abs(c - ours[i]) > 1e-12 * max(1.0, abs(c)):
+            return False
+    return True
+
+
+def bench_lincombs():
+    rng = np.random.default_rng(17)
+    if SparsePauliOp is None:
+        print("Qiskit is not installed: the Qiskit cases are skipped")
+    for n_qubit in (50, 130, 8):
+        la, lb = random_letters(rng, 1000, n_qubit), random_letters(rng, 1000, n_qubit)
+        ca, cb = random_coeffs(rng, 1000), random_coeffs(rng, 1000)
+        a, b = pauli_array(la), pauli_array(lb)
+        ac, bc = tv.ComplexVec.from_array(ca), tv.ComplexVec.from_array(cb)
+
+        def ours():
+            # A fresh output per call, as a user's call makes one.
+            out, m, oc = tv.QubitPauliArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+            tv.QubitPauliArray.lincomb_mul_complex(a, ac, b, bc, out, m, oc)
+            return out, oc
+
+        name = f"lincomb_mul_complex (1000 x 1000 terms, {n_qubit} qubits)"
+        t_ours = best_of(ours, repeat=3)
+        if SparsePauliOp is None:
+            print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
+            continue
+        qa, qb = qiskit_op(la, ca), qiskit_op(lb, cb)
+        out, oc = ours()
+        if not products_agree(out, oc, qa.dot(qb).simplify(atol=0), rng):
+            print(f"{name:<56} DISAGREES with Qiskit: not timed")
+            continue
+        compare(name, t_ours, best_of(lambda: qa.dot(qb).simplify(atol=0), repeat=3), "Qiskit")
+
+    letters, coeffs = random_letters(rng, 200, 16), random_coeffs(rng, 200)
+    arr, vec = pauli_array(letters), tv.ComplexVec.from_array(coeffs)
+    name = "lincomb_to_sparse_complex (200 terms, 16 qubits)"
+
+    def ours_sparse():
+        return tv.QubitPauliArray.lincomb_to_sparse_complex(arr, vec, False)
+
+    t_ours = best_of(ours_sparse)
+    if SparsePauliOp is None:
+        print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
+    else:
+        op = qiskit_op(letters, coeffs)
+        mine, theirs = ours_sparse(), op.to_matrix(sparse=True, force_serial=True)
+        diff = abs(mine - theirs)
+        if mine.shape != theirs.shape or mine.nnz != theirs.nnz or (diff.nnz and diff.max() > 1e-12):
+            print(f"{name:<56} DISAGREES with Qiskit: not timed")
+        else:
+            del mine, theirs, diff
+            compare(name, t_ours, best_of(lambda: op.to_matrix(sparse=True, force_serial=True)), "Qiskit 1 thread")
+            threads = os.cpu_count()
+            compare(name, t_ours, best_of(lambda: op.to_matrix(sparse=True)), f"Qiskit {threads} threads")
+
+    # A 20-qubit operator on a few hundred basis states: application and
+    # matrix elements, checked against each other (<s|H s> both ways).
+    n_qubit, n_state = 20, 300
+    h = pauli_array(random_letters(rng, 1000, n_qubit))
+    hc = tv.ComplexVec.from_array(random_coeffs(rng, 1000))
+    dense = np.zeros(2**n_qubit, dtype=complex)
+    dense[rng.choice(2**n_qubit, n_state, replace=False)] = random_coeffs(rng, n_state)
+    st, sm, sc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+    st.from_dense_complex(sm, sc, dense, False)
+
+    def apply():
+        out, m, oc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+        h.apply_to_state_complex(hc, st, sc, out, m, oc)
+        return out, m, oc
+
+    out, m, oc = apply()
+    via_apply = st.vdot_complex(sm, sc, out, oc)
+    via_elem = h.mat_elem_complex(hc, st, sc, st, sc)
+    agree = abs(via_apply - via_elem) <= 1e-9 * max(1.0, abs(via_elem))
+    print(f"{'(application and matrix elements agree)' if agree else 'application and matrix elements DISAGREE'}")
+    report(f"apply_to_state_complex (1000 terms, {n_state} states)", apply, 1, 1000 * n_state)
+    report(f"mat_elem_complex (1000 terms, {n_state} x {n_state} states)",
+           lambda: h.mat_elem_complex(hc, st, sc, st, sc), 1, 1000 * n_state)
+
+
+def bench_single_products_vs_stim():
+    """One product or commutation test per call, both sides through Python:
+    a new string with its phase, an in-place product, a commutation test."""
+    if stim is None:
+        print("stim is not installed: the stim cases are skipped")
+        return
+    rng = np.random.default_rng(23)
+    number = 100_000
+    for n_qubit in (64, 128, 1024):
+        letters = random_letters(rng, 2, n_qubit)
+        arr = pauli_array(letters)
+        other = pauli_array(letters[1:])
+        sa, sb = (stim.PauliString("".join("_XYZ"[c] for c in row)) for row in letters)
+        product, phase = arr.cmpnt_mul(0, arr, 1)
+        stim_product = sa * sb
+        agree = [str(p) for p in product.cmpnt_get_list(0)] == ["IXYZ"[stim_product[j]] for j in range(n_qubit)]
+        agree &= 1j ** phase.to_phase() == stim_product.sign
+        agree &= arr.cmpnt_commutes_with(0, arr, 1) == sa.commutes(sb)
+        if not agree:
+            print(f"single products on {n_qubit} qubits DISAGREE with stim: not timed")
+            continue
+        compare(f"cmpnt_mul, new string ({n_qubit} qubits, per call)",
+                best_of(lambda: arr.cmpnt_mul(0, arr, 1), number), best_of(lambda: sa * sb, number), "stim")
+        work = sa.copy()
+
+        def stim_imul():
+            nonlocal work
+            work *= sb
+
+        compare(f"cmpnt_imul_external ({n_qubit} qubits, per call)",
+                best_of(lambda: arr.cmpnt_imul_external(0, other, 0), number), best_of(stim_imul, number), "stim")
+        compare(f"cmpnt_commutes_with ({n_qubit} qubits, per call)",
+                best_of(lambda: arr.cmpnt_commutes_with(0, arr, 1), number),
+                best_of(lambda: sa.commutes(sb), number), "stim")
+
+
 if __name__ == "__main__":
-    main()
+    if "--peers" in sys.argv:
+        bench_lincombs()
+        bench_single_products_vs_stim()
+    else:
+        main()
