@@ -42,21 +42,17 @@ std::string enum_text(py::Ref<Cls> self) {
 
 inline bool same_code(const std::uint8_t& a, const std::uint8_t& b) { return a == b; }
 
-inline void set_class_attr(PyObject* type, const char* name, const py::Object& value) {
-  if (PyObject_SetAttrString(type, name, value.get()) < 0) throw py::ErrorAlreadySet{};
-}
-
 template <class Cls>
 void enum_attrs(PyObject* type) {
   constexpr std::size_t n = std::size(Cls::kNames);
   for (std::size_t c = 0; c < n; ++c)
-    set_class_attr(type, Cls::kNames[c], py::make<Cls>(static_cast<std::uint8_t>(c)));
+    py::set_class_attr(type, Cls::kNames[c], py::make<Cls>(static_cast<std::uint8_t>(c)).get());
   if constexpr (Cls::kForm == EnumForm::Value) {
     py::Object all = py::check(PyList_New(static_cast<Py_ssize_t>(n)));
     for (std::size_t c = 0; c < n; ++c)
       PyList_SetItem(all.get(), static_cast<Py_ssize_t>(c),
                      py::make<Cls>(static_cast<std::uint8_t>(c)).release());
-    set_class_attr(type, "ALL", all);
+    py::set_class_attr(type, "ALL", all.get());
   }
 }
 

@@ -37,7 +37,8 @@ struct Members {
 class ClassBody {
  public:
   // Sets class attributes once the type exists (e.g. enum members that are
-  // instances of the class itself); throws on failure.
+  // instances of the class itself) through `set_class_attr`; throws on
+  // failure.
   using InitType = void (*)(PyObject* type);
 
   ClassBody(const PyType_Slot* slots, PyMethodDef* methods = nullptr, PyGetSetDef* getset = nullptr,
@@ -105,6 +106,11 @@ struct TypeDesc {
 PyObject* build_type(const TypeDesc& desc) noexcept;
 // Runs the class's `init_type`; false with a Python error naming the class.
 bool init_type(const TypeDesc& desc, PyObject* type) noexcept;
+
+// Sets a class attribute from a class's `init_type`. The classes are
+// immutable like the built-in types, so Python's attribute assignment refuses
+// them; only plain names (no "__" in front) may be set this way.
+void set_class_attr(PyObject* type, const char* name, PyObject* value);
 
 // Ends the call with the abort exception carrying the pending Python error's
 // text (for failures that a method cannot report otherwise).

@@ -234,7 +234,10 @@ PyObject* build_type(const TypeDesc& d) noexcept {
       slots.push_back({Py_sq_ass_item, reinterpret_cast<void*>(&seq_ass_item)});
     slots.push_back({0, nullptr});
 
-    unsigned int flags = Py_TPFLAGS_DEFAULT;
+    // Immutable like the built-in types: Python code can neither replace a
+    // method nor `__new__` (which would make instances without a payload).
+    // Subclasses declared in Python stay mutable as usual.
+    unsigned int flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
     if (d.subclassable) flags |= Py_TPFLAGS_BASETYPE;
     if (!has_new) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
     PyType_Spec spec{d.spec_name, d.basicsize, 0, flags, slots.data()};
@@ -264,6 +267,16 @@ bool init_type(const TypeDesc& d, PyObject* type) noexcept {
     name_class_in_error(d.spec_name);
     return false;
   }
+}
+
+void set_class_attr(PyObject* type, const char* name, PyObject* value) {
+  tolvane::check(!(name[0] == '_' && name[1] == '_'), "class attribute with a special name");
+  // The generic assignment writes into the class's dictionary without the
+  // type's own check for immutable classes; the attribute cache learns of it
+  // through PyType_Modified. A plain name updates no slot.
+  Object key = check(PyUnicode_InternFromString(name));
+  if (PyObject_GenericSetAttr(type, key.get(), value) < 0) throw ErrorAlreadySet{};
+  PyType_Modified(reinterpret_cast<PyTypeObject*>(type));
 }
 
 // ---- borrows ------------------------------------------------------------------
@@ -432,32 +445,91 @@ double From<double>::convert(PyObject* obj) {
   return v;
 }
 
-std::complex<double> From<std::complex<double>>::convert(PyObject* obj) {
-  Object converted;
-  if (!PyComplex_Check(obj)) {
-    Object method =
-        Object::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(obj)), "__complex__"));
-    if (method) {
-      converted = check(PyObject_CallFunctionObjArgs(method.get(), obj, nullptr));
-      if (!PyComplex_Check(converted.get()))
-        raise(PyExc_TypeError, "__complex__ returned non-complex (type " + type_name(converted.get()) + ")");
-      obj = converted.get();
-    } else {
-      PyErr_Clear();
-      const double re = PyFloat_AsDouble(obj);
-      if (re == -1.0 && PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw ErrorAlreadySet{};
-        PyErr_Clear();
-        raise(PyExc_TypeError, "must be complex number, not " + type_name(obj));
-      }
-      return {re, 0.0};
-    }
+namespace {
+
+// "__complex__", interned as the interpreter's attribute cache needs.
+PyObject* complex_name() {
+  static PyObject* name = nullptr;
+  if (name == nullptr) name = check(PyUnicode_InternFromString("__complex__")).release();
+  return name;
+}
+
+// Attribute `name` of class `cls` read through the descriptor that the
+// `type` class itself holds for it (kept in `descr` once fetched), so that a
+// metaclass cannot stand in for what it reads.
+Object type_member(PyObject*& descr, const char* name, PyObject* cls) {
+  if (descr == nullptr) {
+    Object dict = check(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyType_Type), "__dict__"));
+    descr = check(PyMapping_GetItemString(dict.get(), name)).release();
   }
-  const double re = PyComplex_RealAsDouble(obj);
+  auto get = reinterpret_cast<descrgetfunc>(PyType_GetSlot(Py_TYPE(descr), Py_tp_descr_get));
+  tolvane::check(get != nullptr, "a member of type is no descriptor");
+  return check(get(descr, cls, reinterpret_cast<PyObject*>(Py_TYPE(cls))));
+}
+
+// Whether the class of `obj` defines `name` somewhere along its method
+// resolution order: where the interpreter looks for a special method, so an
+// attribute of the instance or of the metaclass does not count.
+bool class_defines(PyObject* obj, PyObject* name) {
+  static PyObject* mro_descr = nullptr;
+  static PyObject* dict_descr = nullptr;
+  Object mro = type_member(mro_descr, "__mro__", reinterpret_cast<PyObject*>(Py_TYPE(obj)));
+  const Py_ssize_t n = PyTuple_Size(mro.get());
+  if (n < 0) throw ErrorAlreadySet{};
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    Object dict = type_member(dict_descr, "__dict__", PyTuple_GetItem(mro.get(), i));
+    const int found = PySequence_Contains(dict.get(), name);
+    if (found < 0) throw ErrorAlreadySet{};
+    if (found) return true;
+  }
+  return false;
+}
+
+// Whether `obj` is of a complex subclass that leaves `__complex__` as the
+// complex type's own (NumPy's complex scalars are): its value is then its
+// stored parts, read without a call. Only a class whose metaclass is `type`
+// itself, so that the attribute read on the class is the one in its MRO.
+bool plain_complex_subclass(PyObject* obj) {
+  static PyObject* own = nullptr;
+  PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
+  if (!PyComplex_Check(obj) || Py_TYPE(type) != &PyType_Type) return false;
+  if (own == nullptr)
+    own = check(PyObject_GetAttr(reinterpret_cast<PyObject*>(&PyComplex_Type), complex_name())).release();
+  Object method = check(PyObject_GetAttr(type, complex_name()));
+  return method.get() == own;
+}
+
+std::complex<double> complex_parts(PyObject* c) {
+  const double re = PyComplex_RealAsDouble(c);
   if (re == -1.0 && PyErr_Occurred()) throw ErrorAlreadySet{};
-  const double im = PyComplex_ImagAsDouble(obj);
+  const double im = PyComplex_ImagAsDouble(c);
   if (im == -1.0 && PyErr_Occurred()) throw ErrorAlreadySet{};
   return {re, im};
+}
+
+}  // namespace
+
+// The value is what complex(obj) gives, except that a str is refused rather
+// than parsed. The exact built-in numbers are read directly; anything else
+// that complex() would take as a number goes through complex() itself, which
+// looks `__complex__` up on the class as the interpreter does and otherwise
+// falls back on `__float__` and `__index__`.
+std::complex<double> From<std::complex<double>>::convert(PyObject* obj) {
+  if (PyComplex_CheckExact(obj) || plain_complex_subclass(obj)) return complex_parts(obj);
+  if (PyFloat_CheckExact(obj)) return {PyFloat_AsDouble(obj), 0.0};
+  if (PyLong_CheckExact(obj)) {
+    const double re = PyLong_AsDouble(obj);
+    if (re == -1.0 && PyErr_Occurred()) throw ErrorAlreadySet{};
+    return {re, 0.0};
+  }
+  PyTypeObject* type = Py_TYPE(obj);
+  const bool number = !PyUnicode_Check(obj) &&
+                      (PyComplex_Check(obj) || PyType_GetSlot(type, Py_nb_float) != nullptr ||
+                       PyType_GetSlot(type, Py_nb_index) != nullptr || class_defines(obj, complex_name()));
+  if (!number) raise(PyExc_TypeError, "must be complex number, not " + type_name(obj));
+  Object converted =
+      check(PyObject_CallFunctionObjArgs(reinterpret_cast<PyObject*>(&PyComplex_Type), obj, nullptr));
+  return complex_parts(converted.get());
 }
 
 std::string From<std::string>::convert(PyObject* obj) {

@@ -297,7 +297,7 @@ void frozen_attrs(PyObject* type) {
   const char* names[] = {"ZERO", "ONE"};
   for (std::uint8_t c = 0; c < 2; ++c) {
     py::Object value = py::make<FrozenClass>(Frozen{c});
-    if (PyObject_SetAttrString(type, names[c], value.get()) < 0) throw py::ErrorAlreadySet{};
+    py::set_class_attr(type, names[c], value.get());
   }
 }
 

@@ -88,6 +88,83 @@ def test_every_kind_converts():
     assert kinds(indices=(3, -4))[7] == [3, -4]
 
 
+class _Meta(type):
+    def __complex__(cls):
+        return 5j
+
+
+class _FloatPlus(float):
+    def __float__(self):
+        return 7.0
+
+
+class _ComplexPlus(complex):
+    def __complex__(self):
+        return 3j
+
+
+def _numbers_and_non_numbers():
+    """Objects at the edges of what complex() takes, each named."""
+    by_static = type("ByStatic", (), {"__complex__": staticmethod(lambda: 2j)})
+    by_class = type("ByClass", (), {"__complex__": classmethod(lambda cls: complex(len(cls.__name__)))})
+    inherited = type("Inherited", (by_static,), {})
+    on_instance = type("OnInstance", (), {})()
+    on_instance.__complex__ = lambda: 4j
+    blocked = type("Blocked", (), {"__complex__": None, "__float__": lambda self: 1.0})
+    float_and_complex = type("Both", (), {"__float__": lambda self: 1.0, "__complex__": lambda self: 1j})
+    index_only = type("IndexOnly", (), {"__index__": lambda self: 2**60 + 1})
+    huge_index = type("HugeIndex", (), {"__index__": lambda self: 10**400})
+    bad_float = type("BadFloat", (), {"__float__": lambda self: "1"})
+    bad_complex = type("BadComplex", (), {"__complex__": lambda self: 1.0})
+    return {
+        "true": True,
+        "huge int": 10**400,
+        "float subclass overriding __float__": _FloatPlus(1.0),
+        "complex subclass": type("Plain", (complex,), {})(1 + 2j),
+        "complex subclass overriding __complex__": _ComplexPlus(1 + 1j),
+        "complex subclass with a metaclass": _Meta("MetaComplex", (complex,), {})(2j),
+        "static __complex__": by_static(),
+        "class __complex__": by_class(),
+        "inherited __complex__": inherited(),
+        "__complex__ of the metaclass": _Meta("WithMeta", (), {})(),
+        "__complex__ of the instance": on_instance,
+        "__complex__ = None": blocked(),
+        "__complex__ before __float__": float_and_complex(),
+        "__index__ alone": index_only(),
+        "__index__ past float": huge_index(),
+        "__float__ giving str": bad_float(),
+        "__complex__ giving float": bad_complex(),
+        "bytes": b"1",
+        "None": None,
+        "list": [1],
+    }
+
+
+CASES = _numbers_and_non_numbers()
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_complex_arguments_convert_as_complex_does(name):
+    obj = CASES[name]
+    try:
+        expected = complex(obj)
+    except Exception as e:  # noqa: BLE001 - the same kind of failure is expected
+        with pytest.raises(type(e)) as info:
+            kinds(cplx=obj)
+        if type(e) is TypeError:
+            assert str(info.value).startswith("argument 'cplx': ")
+    else:
+        got = kinds(cplx=obj)[4]
+        assert type(got) is complex and got == expected
+
+
+@pytest.mark.parametrize("text", ["1j", "1", ""])
+def test_text_is_no_complex_number(text):
+    # complex() parses text; an argument that takes a number does not.
+    with pytest.raises(TypeError, match="^argument 'cplx': must be complex number, not str$"):
+        kinds(cplx=text)
+
+
 def test_sequence_length_is_not_trusted_for_memory():
     # A sequence may claim far more items than it yields; the claim must not
     # turn into one huge allocation before the items are read.
@@ -370,6 +447,29 @@ def test_subclasses_work_and_results_are_of_the_base_class():
     assert type(n * n) is Cell and (n * n).get() == 9
     del n
     gc.collect()
+
+
+@pytest.mark.parametrize("cls", [Cell, Row, Frozen])
+def test_classes_are_immutable(cls):
+    # Replacing __new__ would make instances without a payload.
+    for name, value in [("__new__", lambda c: object.__new__(c)), ("get", None), ("extra", 1)]:
+        with pytest.raises(TypeError, match="immutable type"):
+            setattr(cls, name, value)
+    with pytest.raises(TypeError):
+        del cls.__doc__
+    assert not hasattr(cls, "extra")
+
+
+def test_subclasses_stay_mutable_but_cannot_skip_the_payload():
+    class Sub(Cell):
+        pass
+
+    Sub.extra = 1
+    Sub.doubled = lambda self: 2 * self.get()
+    assert Sub(4).doubled() == 8
+    Sub.__new__ = lambda c, value: object.__new__(c)
+    with pytest.raises(TypeError, match="not safe"):
+        Sub(1)
 
 
 def test_class_without_constructor():

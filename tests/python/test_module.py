@@ -56,6 +56,16 @@ def test_classes_are_plain_types_of_builtins(name):
     assert cls.__dictoffset__ == 0 and cls.__weakrefoffset__ == 0
 
 
+@pytest.mark.parametrize("name", PRESENT)
+def test_classes_are_immutable(name):
+    # As built-in types are: a replaced __new__ would make instances without a payload.
+    cls = getattr(_tolvane, name)
+    with pytest.raises(TypeError, match="immutable type"):
+        cls.__new__ = lambda c, *args: object.__new__(c)
+    with pytest.raises(TypeError, match="immutable type"):
+        cls.__len__ = lambda self: 0
+
+
 def test_reimport_returns_the_same_module_without_doubling_all():
     before = list(_tolvane.__all__)
     del sys.modules["_tolvane"]
