@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "core/container/bit_matrix.hpp"
 #include "core/utils/text.hpp"
@@ -86,24 +87,67 @@ Status<BadParse> StateSprings::push_binary_str(StateSprings& springs, std::strin
   return push_str(springs, text, 1);
 }
 
-std::string StateSprings::fmt_cmpnt(const StateSprings& springs, std::size_t i) {
-  const SpringView<codes_type> s = springs.get(i);
-  const std::optional<std::uint16_t> max_mode = springs.max_mode();
-  if (!max_mode) return "[]";
-  std::vector<std::uint8_t> values(std::size_t{*max_mode} + 1, 0);
-  for (std::size_t k = 0; k < s.size(); ++k) {
-    check(s.mode(k) <= *max_mode, "State springs position past max_mode");
-    values[s.mode(k)] = s.code(k);
+namespace {
+
+// The last position that string i stores, if any (elements are stored in
+// increasing position).
+std::optional<std::uint16_t> last_stored(const StateSprings& springs, std::size_t i) {
+  const SpringView<StateSprings::codes_type> s = springs.get(i);
+  if (s.empty()) return std::nullopt;
+  return s.mode(s.size() - 1);
+}
+
+// "[v0, ..., v(width - 1)]": the values of string i at positions below
+// `width`, which reaches past every stored position.
+void append_state(std::string& out, const StateSprings& springs, std::size_t i, std::size_t width) {
+  const SpringView<StateSprings::codes_type> s = springs.get(i);
+  out += '[';
+  std::size_t k = 0;
+  for (std::size_t p = 0; p < width; ++p) {
+    if (p > 0) out += ", ";
+    if (k < s.size() && s.mode(k) == p) {
+      out += std::to_string(s.code(k));
+      ++k;
+    } else {
+      out += '0';
+    }
   }
-  std::string out = "[";
-  out += join(values, ", ", [](std::string& o, std::uint8_t v) { o += std::to_string(v); });
-  out += "]";
+  check(k == s.size(), "State springs position out of order or past the width written");
+  out += ']';
+}
+
+}  // namespace
+
+std::string StateSprings::fmt_cmpnt(const StateSprings& springs, std::size_t i) {
+  const std::optional<std::uint16_t> max_mode = springs.max_mode();
+  std::string out;
+  append_state(out, springs, i, max_mode ? std::size_t{*max_mode} + 1 : 0);
   return out;
 }
 
+// Padding every string to the widest position would make the text grow as
+// strings times width. Each string is written to its last stored position;
+// the one that reaches furthest (the first of them) also carries max_mode,
+// so the text still reads back with the same maximum.
 std::string StateSprings::fmt(const StateSprings& springs) {
-  return join_n(springs.n_string(), ", ",
-                [&](std::string& out, std::size_t i) { out += fmt_cmpnt(springs, i); });
+  const std::size_t n = springs.n_string();
+  std::size_t carrier = 0;
+  std::optional<std::uint16_t> furthest;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::optional<std::uint16_t> last = last_stored(springs, i);
+    if (last && (!furthest || *last > *furthest)) {
+      furthest = last;
+      carrier = i;
+    }
+  }
+  const std::optional<std::uint16_t> max_mode = springs.max_mode();
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ", ";
+    const std::optional<std::uint16_t> last = i == carrier ? max_mode : last_stored(springs, i);
+    append_state(out, springs, i, last ? std::size_t{*last} + 1 : 0);
+  }
+  return out;
 }
 
 Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, const StateSprings& springs,

@@ -30,9 +30,12 @@ class StateSprings : public Springs<std::vector<std::uint8_t>> {
   static Status<BadParse> push_binary_str(StateSprings& springs, std::string_view text);
 
   // "[v0, ..., vm]" with every position from 0 to max_mode, so that the text
-  // reads back as the same state; "[]" while no position was named.
+  // alone reads back as the same state and maximum; "[]" while no position
+  // was named.
   static std::string fmt_cmpnt(const StateSprings& springs, std::size_t i);
-  // The texts of all strings joined with ", ", with no brackets around.
+  // The texts of all strings joined with ", ", with no brackets around; each
+  // string only as wide as its last stored value, except that one of them
+  // reaches max_mode. The text reads back as the same list, maximum included.
   static std::string fmt(const StateSprings& springs);
 };
 

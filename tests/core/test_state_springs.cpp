@@ -125,7 +125,7 @@ TEST(StateSprings, TextReadsBackAsTheSameStates) {
   ASSERT_TRUE(part.ok() && part->has_value());
   const StateSprings& s = **part;
   EXPECT_EQ(StateSprings::fmt_cmpnt(s, 1), "[0, 1, 0, 0]");
-  EXPECT_EQ(StateSprings::fmt(s), "[1, 0, 1, 0], [0, 1, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]");
+  EXPECT_EQ(StateSprings::fmt(s), "[1, 0, 1, 0], [0, 1], [], []");
   EXPECT_THROW((void)StateSprings::fmt_cmpnt(s, 4), Abort);
 
   StateSprings none;
@@ -157,7 +157,40 @@ TEST(StateSprings, TextReadsBackAsTheSameStates) {
     for (std::size_t i = 0; i < a.n_string(); ++i) EXPECT_EQ(elems(b, i), elems(a, i)) << text;
     EXPECT_EQ(b.max_mode(), a.max_mode()) << text;
     EXPECT_EQ(StateSprings::fmt(b), text);
+    if (a.n_string() == 0) continue;
+    auto whole = parse_springs_one_part<StateSprings>(
+        text, [](StateSprings& out, std::string_view t) { return StateSprings::push_str(out, t, 3); });
+    ASSERT_TRUE(whole.ok() && whole->has_value()) << text;
+    for (std::size_t i = 0; i < a.n_string(); ++i) EXPECT_EQ(elems(**whole, i), elems(a, i)) << text;
+    EXPECT_EQ((*whole)->max_mode(), a.max_mode()) << text;
   }
+}
+
+TEST(StateSprings, TextIsNoWiderThanEachStringNeeds) {
+  // (text read, text written): each string ends at its last 1, except the
+  // first of those reaching furthest, which also spans the largest position.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[0, 0]", "[0, 0]"},
+      {"[], [0, 0, 1, 0]", "[], [0, 0, 1, 0]"},
+      {"[1], [0, 0, 0], [0, 1]", "[1], [], [0, 1, 0]"},
+      {"[0, 1, 0, 0], [0, 0, 1]", "[0, 1], [0, 0, 1, 0]"},
+      {"[1, 0, 0], [1]", "[1, 0, 0], [1]"},
+      {"[0, 0, 0], [0]", "[0, 0, 0], []"},
+  };
+  for (const auto& [text, written] : cases) {
+    auto part = parse_state_springs_one_part(text);
+    ASSERT_TRUE(part.ok() && part->has_value()) << text;
+    EXPECT_EQ(StateSprings::fmt(**part), written) << text;
+  }
+
+  // Many narrow strings beside one wide one: the text grows with the input.
+  std::string text = "[";
+  for (int k = 0; k < 10000; ++k) text += "0,";
+  text += "1]";
+  for (int i = 0; i < 2000; ++i) text += ", [1]";
+  auto part = parse_state_springs_one_part(text);
+  ASSERT_TRUE(part.ok() && part->has_value());
+  EXPECT_LT(StateSprings::fmt(**part).size(), 2 * text.size());
 }
 
 TEST(StateSprings, BinaryPartsReader) {

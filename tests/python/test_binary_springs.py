@@ -78,6 +78,27 @@ def test_text_reads_back_as_the_same_states(text):
     assert len(again) == len(b) and again.default_n_qubit() == b.default_n_qubit()
 
 
+@pytest.mark.parametrize(
+    "text, printed",
+    [
+        ("[0, 1, 0, 0], [1]", "[0, 1, 0, 0], [1]"),
+        ("[1], [0, 0, 0]", "[1, 0, 0], []"),
+        ("[0, 0, 1], [0, 1, 0, 0, 0]", "[0, 0, 1, 0, 0], [0, 1]"),
+    ],
+)
+def test_each_string_is_written_only_as_wide_as_it_needs(text, printed):
+    # One string also spans the largest position, so that it reads back.
+    assert str(BinarySprings(text)) == printed
+    assert BinarySprings(printed).default_n_qubit() == BinarySprings(text).default_n_qubit()
+
+
+def test_text_grows_with_the_input_not_with_strings_times_width():
+    text = "[" + "0, " * 40000 + "1], " + ", ".join(["[1]"] * 20000)
+    printed = str(BinarySprings(text))
+    assert len(printed) < 2 * len(text)
+    assert printed.endswith(", [1], [1]")
+
+
 def test_copies_are_independent_and_not_equal():
     b = BinarySprings("[1, 0, 1], [0, 1]")
     for c in (copy.copy(b), copy.deepcopy(b), b.__deepcopy__(_memo={})):
