@@ -1,5 +1,6 @@
 import importlib
 import inspect
+import re
 import sys
 
 import pytest
@@ -78,14 +79,41 @@ def test_reimport_returns_the_same_module_without_doubling_all():
     assert _tolvane.__all__ == before
 
 
-def test_sub_interpreter_is_refused():
-    si = pytest.importorskip("_xxsubinterpreters")
-    interp = si.create()
+def import_in_sub_interpreter(legacy):
+    """The failure text of `import _tolvane` in a new sub-interpreter ("" when it imports)."""
     try:
-        with pytest.raises(si.RunFailedError, match="ImportError.*sub-interpreters"):
+        import _interpreters as si  # from 3.13 on: failures come back as values
+    except ImportError:
+        si = pytest.importorskip("_xxsubinterpreters")
+        interp = si.create(isolated=not legacy)
+        try:
             si.run_string(interp, "import _tolvane")
+            return ""
+        except si.RunFailedError as e:
+            return str(e)
+        finally:
+            si.destroy(interp)
+    interp = si.create("legacy" if legacy else "isolated")
+    try:
+        failure = si.run_string(interp, "import _tolvane")
+        return failure.formatted if failure else ""
     finally:
         si.destroy(interp)
+
+
+@pytest.mark.parametrize(
+    "legacy, message",
+    [
+        # From 3.12 on an isolated interpreter refuses a single-phase module in
+        # its own words before the module runs; 3.11 leaves it to the module.
+        (False, "_tolvane does not support (sub-interpreters|loading in subinterpreters)$"),
+        (True, "_tolvane does not support sub-interpreters$"),
+    ],
+)
+def test_sub_interpreter_is_refused(legacy, message):
+    text = import_in_sub_interpreter(legacy)
+    assert "ImportError" in text
+    assert re.search(message, text), text
 
 
 def test_map_signature_and_doc():
