@@ -63,6 +63,49 @@ void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of,
   }
 }
 
+// Products to be added to a combination, formed ahead of their use: the map
+// look-ups of a product loop are mostly cache misses, so each product is
+// formed and hashed `kAhead` products before it is added, and its home slot
+// is prefetched meanwhile. Items are still used one at a time, in the order
+// they were pushed: only the hashing moves earlier.
+template <class Item, std::size_t kAhead = 16>
+class HashAheadRing {
+ public:
+  static constexpr std::size_t kCapacity = kAhead;
+
+  // Prefetches the home slot of `hash` in `map` and keeps the item; when the
+  // ring is full, the oldest item is first handed to use(item, hash).
+  template <class Use>
+  void push(const CmpntMap& map, std::uint64_t hash, const Item& item, Use&& use) {
+    if (n_ == kAhead) pop(use);
+    ring_[(head_ + n_++) % kAhead] = {hash, item};
+    map.prefetch(hash);
+  }
+
+  // Hands every item still kept to `use`, oldest first.
+  template <class Use>
+  void drain(Use&& use) {
+    while (n_ != 0) pop(use);
+  }
+
+ private:
+  template <class Use>
+  void pop(Use& use) {
+    const Entry& e = ring_[head_];
+    use(e.item, e.hash);
+    head_ = (head_ + 1) % kAhead;
+    --n_;
+  }
+
+  struct Entry {
+    std::uint64_t hash;
+    Item item;
+  };
+  Entry ring_[kAhead];
+  std::size_t head_ = 0;
+  std::size_t n_ = 0;
+};
+
 // Rebuilds the map from the list; equal components end in one entry, in
 // index order. The room for every component is asked for first, so a list
 // too long for any map fails before the map is cleared.

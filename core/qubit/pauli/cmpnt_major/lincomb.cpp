@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
@@ -103,57 +104,47 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
       rz[j] = r_list.z_part().row(j)[0];
       rc[j] = rhs.coeffs().get(j);
     }
-    // The map look-ups are mostly cache misses, so products are formed and
-    // hashed kAhead pairs before they are added and their home slots are
-    // prefetched meanwhile. Pairs are still added one at a time in the
-    // lhs-outer order: only the hashing moves earlier.
-    constexpr std::size_t kAhead = 16;
-    struct Pending {
-      std::uint64_t x, z, hash;
+    struct Product {
+      std::uint64_t x, z;
       Complex c;
     };
-    Pending ring[kAhead];
-    std::size_t ia = 0, ja = 0;  // the next pair to form
-    std::uint64_t lx = l_list.x_part().row(0)[0], lz = l_list.z_part().row(0)[0];
-    V lc = lhs.coeffs().get(0);
-    const auto form_next = [&](Pending& p) {
-      p.x = lx ^ rx[ja];
-      p.z = lz ^ rz[ja];
-      const std::uint64_t words[2] = {p.x, p.z};
-      p.hash = cmpnt_hash(WordSpan(words, 2));
-      p.c = phase_times(pauli_product_phase_word(lx, lz, rx[ja], rz[ja]), lc, rc[ja]);
-      out_map.prefetch(p.hash);
-      if (++ja == n_rhs) {
-        ja = 0;
-        if (++ia < n_lhs) {
-          lx = l_list.x_part().row(ia)[0];
-          lz = l_list.z_part().row(ia)[0];
-          lc = lhs.coeffs().get(ia);
-        }
-      }
+    HashAheadRing<Product> ahead;
+    const auto add = [&](const Product& p, std::uint64_t hash) {
+      add_term_one_word(out_list, out_coeffs, out_map, p.x, p.z, hash, p.c);
     };
-    std::size_t pending = 0;
-    while (pending < kAhead && ia < n_lhs) form_next(ring[pending++]);
-    for (std::size_t head = 0; pending != 0; head = (head + 1) % kAhead) {
-      const Pending p = ring[head];
-      if (ia < n_lhs)
-        form_next(ring[head]);
-      else
-        --pending;
-      add_term_one_word(out_list, out_coeffs, out_map, p.x, p.z, p.hash, p.c);
+    for (std::size_t i = 0; i < n_lhs; ++i) {
+      const std::uint64_t lx = l_list.x_part().row(i)[0], lz = l_list.z_part().row(i)[0];
+      const V lc = lhs.coeffs().get(i);
+      for (std::size_t j = 0; j < n_rhs; ++j) {
+        const Product p{lx ^ rx[j], lz ^ rz[j], phase_times(pauli_product_phase_word(lx, lz, rx[j], rz[j]), lc, rc[j])};
+        const std::uint64_t words[2] = {p.x, p.z};
+        ahead.push(out_map, cmpnt_hash(WordSpan(words, 2)), p, add);
+      }
     }
+    ahead.drain(add);
     return {};
   }
 
-  // Any width: one scratch string receives every product.
-  CmpntList scratch = CmpntList::identity(l_list.qubits());
+  // Any width: each product is written into a scratch string of its own
+  // while it waits in the ring; one more string than the ring holds, so the
+  // string of the product being formed is never one still waiting.
+  using Ahead = HashAheadRing<std::pair<std::size_t, Complex>>;
+  CmpntList scratch(l_list.qubits());
+  scratch.resize(Ahead::kCapacity + 1);
+  Ahead ahead;
+  const auto add = [&](const std::pair<std::size_t, Complex>& p, std::uint64_t hash) {
+    out.add_term_hashed(scratch.cmpnt_words(p.first), hash, p.second);
+  };
+  std::size_t row = 0;
   for (std::size_t i = 0; i < n_lhs; ++i) {
     const V l = lhs.coeffs().get(i);
     for (std::size_t j = 0; j < n_rhs; ++j) {
-      const std::uint8_t k = scratch.cmpnt_mul_unchecked(0, l_list, i, r_list, j);
-      out.add_term(scratch.cmpnt_words(0), phase_times(k, l, rhs.coeffs().get(j)));
+      const std::uint8_t k = scratch.cmpnt_mul_unchecked(row, l_list, i, r_list, j);
+      ahead.push(out_map, cmpnt_hash(scratch.cmpnt_words(row)), {row, phase_times(k, l, rhs.coeffs().get(j))}, add);
+      row = row == Ahead::kCapacity ? 0 : row + 1;
     }
   }
+  ahead.drain(add);
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/index_error.hpp"
 #include "core/container/word_iters/lincomb.hpp"
+#include "core/container/word_iters/set.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
 #include "core/fermion/operator/lincomb.hpp"
@@ -69,21 +70,15 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> 
       ra[j] = rhs.list().ann_row(j)[0];
       rv[j] = rhs.coeffs().get(j);
     }
-    // The map look-ups are mostly cache misses, so each component is hashed
-    // kAhead components before it is added and its home slot is prefetched
-    // meanwhile. Components are still added one at a time, in order.
-    constexpr std::size_t kAhead = 16;
-    struct Pending {
-      std::uint64_t cre, ann, hash;
+    // Each component waits in the ring, hashed, while its home slot is
+    // prefetched.
+    struct Product {
+      std::uint64_t cre, ann;
       T c;
     };
-    Pending ring[kAhead];
-    std::size_t head = 0, pending = 0;
-    const auto add_oldest = [&] {
-      const Pending& p = ring[head];
-      out.add_term_hashed(CmpntWords(WordSpan(&p.cre, 1), WordSpan(&p.ann, 1)), p.hash, p.c);
-      head = (head + 1) % kAhead;
-      --pending;
+    HashAheadRing<Product> ahead;
+    const auto add_hashed = [&](const Product& p, std::uint64_t hash) {
+      out.add_term_hashed(CmpntWords(WordSpan(&p.cre, 1), WordSpan(&p.ann, 1)), hash, p.c);
     };
     for (std::size_t i = 0; i < n_lhs; ++i) {
       const std::uint64_t lc = lhs.list().cre_row(i)[0], la = lhs.list().ann_row(i)[0];
@@ -92,14 +87,11 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> 
         if (expander.plan_word(lc, la, rc[j], ra[j]) == 0) continue;
         const T c = l * rv[j];
         expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
-          if (pending == kAhead) add_oldest();
-          Pending& p = ring[(head + pending++) % kAhead];
-          p = Pending{cre[0], ann[0], cmpnt_hash(cre, ann), with_sign(c, negative)};
-          out.map().prefetch(p.hash);
+          ahead.push(out.map(), cmpnt_hash(cre, ann), Product{cre[0], ann[0], with_sign(c, negative)}, add_hashed);
         });
       }
     }
-    while (pending != 0) add_oldest();
+    ahead.drain(add_hashed);
     return {};
   }
   for (std::size_t i = 0; i < n_lhs; ++i) {
