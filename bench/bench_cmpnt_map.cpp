@@ -1,5 +1,7 @@
-// The component map against std::unordered_map on one million random
-// component hashes, and the component hash itself on short runs.
+// The component map against std::unordered_map and, where the build found
+// it, Abseil's flat_hash_map (a strong open-addressing table; its own hash)
+// on one million random component hashes, and the component hash itself on
+// short runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "core/container/map.hpp"
+
+#ifdef TOLVANE_BENCH_ABSL
+#include <absl/container/flat_hash_map.h>
+#endif
 
 using namespace tolvane;
 
@@ -46,6 +52,18 @@ struct StdMap {
   }
   void remove(std::uint64_t h) { m.erase(h); }
 };
+
+#ifdef TOLVANE_BENCH_ABSL
+struct AbslMap {
+  absl::flat_hash_map<std::uint64_t, std::size_t> m;
+  void insert(std::uint64_t h, std::size_t i) { m.emplace(h, i); }
+  std::size_t lookup(std::uint64_t h) const {
+    const auto it = m.find(h);
+    return it == m.end() ? SIZE_MAX : it->second;
+  }
+  void remove(std::uint64_t h) { m.erase(h); }
+};
+#endif
 
 struct OurMap {
   CmpntMap m;
@@ -186,6 +204,14 @@ BENCHMARK(BM_Remove<OurMap>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Remove<StdMap>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Churn<OurMap>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Churn<StdMap>)->Unit(benchmark::kMillisecond);
+#ifdef TOLVANE_BENCH_ABSL
+BENCHMARK(BM_Insert<AbslMap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertLookup<AbslMap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupHit<AbslMap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupMiss<AbslMap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remove<AbslMap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Churn<AbslMap>)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_CmpntHash<1>);
 BENCHMARK(BM_CmpntHash<2>);
 BENCHMARK(BM_CmpntHash<4>);
