@@ -5,6 +5,7 @@
 #include "binding/container/map.hpp"
 #include "binding/fermion/mode.hpp"
 #include "binding/fermion/springs.hpp"
+#include "binding/fermion/state.hpp"
 #include "binding/py/py.hpp"
 #include "binding/qubit/clifford.hpp"
 #include "binding/qubit/mode.hpp"
@@ -35,7 +36,7 @@ constexpr py::ModuleClass kClasses[] = {
     {"ParaparticularMapper", nullptr},
     py::module_class<ModesClass>(),
     py::module_class<FermionSpringsClass>(),
-    {"FermionStateArray", nullptr},
+    py::module_class<FermionStateArrayClass>(),
     {"NormalFermionOperatorArray", nullptr},
     {"GeneralFermionOperatorArray", nullptr},
     py::module_class<BinarySpringsClass>(),

@@ -7,7 +7,15 @@ from typing import Callable
 
 import pytest
 
-from _tolvane import BinarySprings, PauliSprings, QubitPauliArray, Qubits, QubitStateArray
+from _tolvane import (
+    BinarySprings,
+    FermionStateArray,
+    Modes,
+    PauliSprings,
+    QubitPauliArray,
+    Qubits,
+    QubitStateArray,
+)
 
 # The doc descriptions of the shared methods: set A of the qubit classes, set B of the fermion
 # state class; the fermion operator classes carry none.
@@ -20,6 +28,16 @@ SHARED_DOCS_A = {
     "else return None.",
     "mapped_remove": "Find the element indexed in `other` in `self` and if it exists, remove it by swap remove.",
     "mapped_equal": "Determine equality of `self` with another, order of contents insignificant.",
+}
+
+SHARED_DOCS_B = {
+    "cmpnts_clone": "Clone selected components into a new array.",
+    "cmpnts_eq": "Determine equality of two slices.",
+    "refresh_map": "Clear and repopulate the map to reflect the current contents of `self`.",
+    "mapped_insert": "Insert into `self` using the map to ensure uniqueness.",
+    "mapped_lookup": "Find the index in `self` corresponding to the component indexed in `other`.",
+    "mapped_remove": "Remove the component indexed in `other` from `self`, if present.",
+    "mapped_equal": "Determine equality of `self` with another, ignoring order of contents.",
 }
 
 TERM_DOCS = {
@@ -61,6 +79,23 @@ def qubit_array_factories(base, springs_cls, texts):
     return make, on_no_qubits
 
 
+def mode_array_factories(base, texts):
+    """`make` and `on_empty_register` of a mode-based array built from springs texts."""
+
+    def make(names="", other_space=False, cls=base):
+        # Count(4) and SpinMajorPairs(2) both have four modes and are unequal registers.
+        modes = Modes.from_pair_count_spin_major(2) if other_space else Modes.from_count(4)
+        springs = BinarySprings(", ".join(texts[n] for n in names)) if names else None
+        return cls(modes, springs)
+
+    def on_no_modes(n):
+        a = base(Modes.from_count(0))
+        a.resize(n)
+        return a
+
+    return make, on_no_modes
+
+
 PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
 STATE_TEXTS = {"A": "[1, 0, 0]", "B": "[0, 1, 1]", "C": "[1, 1, 0]", "D": "[0, 0, 1]", "I": "[0, 0, 0]"}
 
@@ -86,6 +121,17 @@ KINDS = [
             "same_as": "Return whether the two instances are the same.",
             "resize": "Set the number of computational basis strings in `self`.\n"
             "Erases elements if the new size is less than the current size.",
+            **TERM_DOCS,
+        },
+    ),
+    ArrayKind(
+        FermionStateArray,
+        *mode_array_factories(FermionStateArray, STATE_TEXTS),
+        {
+            **SHARED_DOCS_B,
+            "same_as": "Return whether the two instances are the same.",
+            "resize": "Set the number of occupation-number basis strings in `self`.",
+            "append_clear": "Append a vacuum state string to the end of `self`.",
             **TERM_DOCS,
         },
     ),
