@@ -231,6 +231,28 @@ struct From<std::tuple<T...>> {
     return std::tuple<T...>{From<T>::convert(items[I].get())...};
   }
 };
+// A tuple (or tuple subclass) of exactly as many items as `T` has, for the
+// entries of a list of records such as (mode, is_creation): any other object
+// is refused with TypeError, so that a list is not taken for an entry, and a
+// tuple of another length with ValueError.
+template <class... T>
+struct TupleOf {
+  std::tuple<T...> items;
+};
+void require_tuple_of(PyObject* obj, Py_ssize_t n);
+template <class... T>
+struct From<TupleOf<T...>> {
+  static_assert(!(holds_borrow<T> || ...), "instances inside a container are taken by py::Clone");
+  static TupleOf<T...> convert(PyObject* obj) {
+    require_tuple_of(obj, sizeof...(T));
+    // A tuple's items stay while it lives, and the caller holds it.
+    return convert_items(obj, std::index_sequence_for<T...>{});
+  }
+  template <std::size_t... I>
+  static TupleOf<T...> convert_items(PyObject* obj, std::index_sequence<I...>) {
+    return {std::tuple<T...>{From<T>::convert(PyTuple_GetItem(obj, static_cast<Py_ssize_t>(I)))...}};
+  }
+};
 template <class A, class B>
 struct From<std::pair<A, B>> {
   static std::pair<A, B> convert(PyObject* obj) {
@@ -314,6 +336,16 @@ struct ToPy<std::vector<T>> {
       PyObject* item = to_py(std::move(v[i]));
       PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals item
     }
+    return list.release();
+  }
+};
+// Flags packed by the standard library have no element to move out of.
+template <>
+struct ToPy<std::vector<bool>> {
+  static PyObject* convert(const std::vector<bool>& v) {
+    Object list = check(PyList_New(static_cast<Py_ssize_t>(v.size())));
+    for (std::size_t i = 0; i < v.size(); ++i)
+      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), Py_NewRef(v[i] ? Py_True : Py_False));
     return list.release();
   }
 };

@@ -593,6 +593,14 @@ void require_sequence_of(PyObject* obj, Py_ssize_t n) {
           "expected a sequence of " + std::to_string(n) + " items, got " + std::to_string(m) + " items");
 }
 
+void require_tuple_of(PyObject* obj, Py_ssize_t n) {
+  if (!PyTuple_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'tuple'");
+  const Py_ssize_t m = PyTuple_Size(obj);
+  if (m != n)
+    raise(PyExc_ValueError,
+          "expected a tuple of " + std::to_string(n) + " items, got " + std::to_string(m) + " items");
+}
+
 // ---- slots --------------------------------------------------------------------------
 
 namespace detail {

@@ -32,19 +32,11 @@ struct ModeOrderItem {
 
 namespace tolvane::py {
 
-// A tuple (or tuple subclass) of exactly two items; any other sequence is
-// refused, so that a list of two items is not taken for an entry.
 template <>
 struct From<binding::ModeOrderItem> {
   static binding::ModeOrderItem convert(PyObject* obj) {
-    if (!PyTuple_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'tuple'");
-    const Py_ssize_t n = PyTuple_Size(obj);
-    if (n != 2)
-      raise(PyExc_ValueError, "expected a tuple of 2 items, got " + std::to_string(n) + " items");
-    // A tuple's items stay while it lives, and the caller holds it.
-    const std::int64_t position = py::convert<std::int64_t>(PyTuple_GetItem(obj, 0));
-    const std::uint8_t part = py::convert<Clone<binding::SymplecticPartClass>>(PyTuple_GetItem(obj, 1)).value;
-    return {position, part};
+    auto [position, part] = From<TupleOf<std::int64_t, Clone<binding::SymplecticPartClass>>>::convert(obj).items;
+    return {position, part.value};
   }
 };
 
