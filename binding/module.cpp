@@ -3,6 +3,7 @@
 #include "binding/container/binary_springs.hpp"
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
+#include "binding/fermion/general.hpp"
 #include "binding/fermion/mode.hpp"
 #include "binding/fermion/springs.hpp"
 #include "binding/fermion/state.hpp"
@@ -38,7 +39,7 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<FermionSpringsClass>(),
     py::module_class<FermionStateArrayClass>(),
     {"NormalFermionOperatorArray", nullptr},
-    {"GeneralFermionOperatorArray", nullptr},
+    py::module_class<GeneralFermionOperatorArrayClass>(),
     py::module_class<BinarySpringsClass>(),
     py::module_class<CliffordGateListClass>(),
     py::module_class<CliffordGateClass>(),

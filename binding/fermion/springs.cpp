@@ -19,6 +19,12 @@ std::vector<std::pair<std::size_t, bool>> get_ops(py::Ref<FermionSpringsClass> s
 
 }  // namespace
 
+fermion::Modes modes_or_default(std::optional<py::Clone<ModesClass>> modes, const fermion::FermionSprings& s) {
+  if (modes) return modes->value;
+  const std::optional<std::uint16_t> max_mode = s.max_mode();
+  return fermion::Modes::count(max_mode ? std::uint64_t{*max_mode} + 1 : 0);
+}
+
 const py::ClassBody& FermionSpringsClass::body() {
   static PyMethodDef methods[] = {
       py::method<"get_ops($self, i)", "Get one sparse string as `(mode, is_creation)` pairs.", &get_ops>(),

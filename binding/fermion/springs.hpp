@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "binding/fermion/mode.hpp"
 #include "binding/py/py.hpp"
 #include "core/fermion/operator/normal/springs.hpp"
 
@@ -22,5 +24,10 @@ struct FermionSpringsClass : py::ClassInfo<"FermionSprings", "FermionSprings(s)"
   static std::string fmt(const fermion::FermionSprings& s) { return s.fmt(); }
   static const py::ClassBody& body();
 };
+
+// The register of an operator array built from sparse strings: the one given,
+// else a count register of the highest mode the strings name plus one (0
+// modes when they name none).
+fermion::Modes modes_or_default(std::optional<py::Clone<ModesClass>> modes, const fermion::FermionSprings& s);
 
 }  // namespace tolvane::binding

@@ -244,6 +244,35 @@ TEST(GeneralCmpntList, ComponentsCompareByOperatorsAcrossWidths) {
   for (std::size_t i = 0; i < l.len(); ++i) EXPECT_EQ(l.find(fresh, l.cmpnt_words(i)), i);
 }
 
+TEST(GeneralCmpntList, EqualityOfProductsIgnoresTheStorageWidth) {
+  GeneralCmpntList narrow = list_of(Modes::count(5), 2);
+  GeneralCmpntList wide = list_of(Modes::count(5), 70);
+  for (GeneralCmpntList* l : {&narrow, &wide}) {
+    push_ok(*l, {4, 0}, {true, false});
+    push_ok(*l, {}, {});
+  }
+  push_ok(wide, {0, 4}, {false, true});
+  push_ok(wide, {4, 0, 0}, {true, false, false});
+  // Same widths compare words; other widths operator by operator.
+  const std::pair<std::size_t, bool> against_narrow_0[] = {{0, true}, {1, false}, {2, false}, {3, false}};
+  for (const auto& [j, want] : against_narrow_0) {
+    EXPECT_EQ(same_general_cmpnt(narrow, 0, wide, j), want) << j;
+    EXPECT_EQ(same_general_cmpnt(wide, j, narrow, 0), want) << j;
+    EXPECT_EQ(same_general_cmpnt(wide, 0, wide, j), j == 0) << j;
+  }
+  EXPECT_TRUE(same_general_cmpnt(narrow, 1, wide, 1));
+
+  GeneralCmpntList first_two = wide;
+  first_two.resize(2);
+  EXPECT_TRUE(same_general_cmpnts(narrow, first_two));
+  EXPECT_FALSE(same_general_cmpnts(narrow, wide));
+  // Registers of as many modes but another kind hold no equal lists.
+  GeneralCmpntList pairs = list_of(Modes::count(4), 2);
+  GeneralCmpntList spin = list_of(Modes::spin_major_pairs(2).value(), 2);
+  EXPECT_TRUE(same_general_cmpnts(pairs, pairs));
+  EXPECT_FALSE(same_general_cmpnts(pairs, spin));
+}
+
 TEST(GeneralCmpntList, Text) {
   GeneralCmpntList l(Modes::count(13));
   push_ok(l, {}, {});

@@ -10,6 +10,7 @@ import pytest
 from _tolvane import (
     BinarySprings,
     FermionStateArray,
+    GeneralFermionOperatorArray,
     Modes,
     PauliSprings,
     QubitPauliArray,
@@ -60,6 +61,10 @@ class ArrayKind:
     # An array on a register of no qubits or modes, holding n components (all equal there).
     on_empty_register: Callable[[int], object]
     docs: dict = field(default_factory=dict)
+    # Whether every component keeps storage of its own even on a register of no qubits or
+    # modes (the general fermion array keeps each product's operator count), so that huge
+    # counts cannot be held there either.
+    cmpnts_take_room: bool = False
 
 
 def qubit_array_factories(base, springs_cls, texts):
@@ -99,6 +104,36 @@ def mode_array_factories(base, texts):
 PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
 STATE_TEXTS = {"A": "[1, 0, 0]", "B": "[0, 1, 1]", "C": "[1, 1, 0]", "D": "[0, 0, 1]", "I": "[0, 0, 0]"}
 
+# Ladder-operator products as (modes, creation flags), kept in the order written.
+GENERAL_OPS = {
+    "A": ([0], [True]),
+    "B": ([1, 2], [True, False]),
+    "C": ([2, 0], [False, True]),
+    "D": ([3, 3, 1], [True, False, False]),
+    "I": ([], []),
+}
+
+
+def general_array_factories():
+    """`make` and `on_empty_register` of the general fermion array. Every array has room for
+    the longest product, so that the shared tests never widen one."""
+
+    def make(names="", other_space=False, cls=GeneralFermionOperatorArray):
+        # Count(4) and two spin-major pairs have four modes each and are unequal registers.
+        modes = Modes.from_pair_count_spin_major(2) if other_space else Modes.from_count(4)
+        a = cls(modes, 3)
+        a.resize(len(names))
+        for i, n in enumerate(names):
+            a.cmpnt_set_from_ops(i, *GENERAL_OPS[n])
+        return a
+
+    def on_no_modes(n):
+        a = GeneralFermionOperatorArray(Modes.from_count(0))
+        a.resize(n)
+        return a
+
+    return make, on_no_modes
+
 
 KINDS = [
     ArrayKind(
@@ -135,6 +170,7 @@ KINDS = [
             **TERM_DOCS,
         },
     ),
+    ArrayKind(GeneralFermionOperatorArray, *general_array_factories(), dict(TERM_DOCS), cmpnts_take_room=True),
 ]
 
 

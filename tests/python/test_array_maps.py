@@ -31,6 +31,12 @@ def test_refresh_map_indexes_every_component_repeats_included(kind):
 def test_refresh_of_an_array_no_map_can_index_fails_as_an_allocation(kind):
     a = kind.on_empty_register(0)
     m = in_step(a)
+    if kind.cmpnts_take_room:
+        # No such array can be made in the first place.
+        with pytest.raises(MemoryError):
+            a.resize(2**62)
+        assert len(a) == 0
+        return
     a.resize(2**62)
     with pytest.raises(MemoryError):
         a.refresh_map(m)

@@ -56,6 +56,12 @@ def test_resize_refusals_leave_the_array_as_it_was(kind, n, error, text):
 def test_len_of_a_count_past_the_index_range_overflows(kind):
     # On no qubits or modes a component takes no storage, so any count can be held.
     a = kind.on_empty_register(0)
+    if kind.cmpnts_take_room:
+        for n in (2**63, 2**64 - 1):
+            with pytest.raises(MemoryError):
+                a.resize(n)
+        assert len(a) == 0
+        return
     a.resize(2**63)
     with pytest.raises(OverflowError):
         len(a)

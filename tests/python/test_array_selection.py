@@ -97,6 +97,8 @@ def test_eq_on_unequal_registers_is_false_even_with_indices_out_of_range(kind):
 
 
 def test_eq_of_whole_arrays_of_many_empty_components_answers_at_once(kind):
+    if kind.cmpnts_take_room:
+        pytest.skip("no array of so many components can be held")
     a, b = kind.on_empty_register(0), kind.on_empty_register(0)
     a.resize(2**62)
     b.resize(2**62)

@@ -56,6 +56,18 @@ inline bool is_finite(Complex z) noexcept { return std::isfinite(z.re) && std::i
 inline double times_count(double x, double k) noexcept { return x * k; }
 inline Complex times_count(Complex z, double k) noexcept { return {z.re * k, z.im * k}; }
 
+// Zero parts of either sign written as +0.0, NaN parts left: how a complex
+// result of the operations that build a new operator shows its zeros, so
+// that no sign of a cancelled or absent part leaks into it. Real results keep
+// their values.
+inline void unsign_zeros(RealVec&) noexcept {}
+inline void unsign_zeros(ComplexVec& v) noexcept {
+  for (Complex& z : v.values()) {
+    if (z.re == 0.0) z.re = 0.0;
+    if (z.im == 0.0) z.im = 0.0;
+  }
+}
+
 // The terms 0..n-1 added one by one on an empty list like the source's:
 // equal components summed, exact zeros removed.
 template <CmpntArrayMut List, FermionCoeffVec CV>

@@ -56,9 +56,18 @@ GeneralCmpntList GeneralCmpntList::new_like() const {
 }
 
 void GeneralCmpntList::resize(std::size_t n) {
+  const std::size_t old = len();
   table_.resize(n);
-  adj_.resize(n);
-  lens_.resize(n, 0);
+  try {
+    adj_.resize(n);
+    lens_.resize(n, 0);
+  } catch (...) {
+    // Shrinking back allocates nothing: storage that cannot be had leaves
+    // the three parts of one length, as they were.
+    table_.resize(old);
+    adj_.resize(old);
+    throw;
+  }
 }
 
 void GeneralCmpntList::swap_remove(std::size_t i) {
@@ -190,6 +199,26 @@ Status<LadderOpsError> GeneralCmpntList::set(std::size_t i, std::span<const std:
   write_ops(i, 0, mode_inds, adj);
   lens_[i] = mode_inds.size();
   return {};
+}
+
+bool same_general_cmpnt(const GeneralCmpntList& a, std::size_t i, const GeneralCmpntList& b, std::size_t j) {
+  // Rows of one width and one packing hold equal products exactly when their
+  // words are equal: every word past a product's operators is zero.
+  if (a.max_string_len() == b.max_string_len() &&
+      a.mode_table().n_bit_per_mode() == b.mode_table().n_bit_per_mode())
+    return CmpntWords::eq(a.cmpnt_words(i), b.cmpnt_words(j));
+  const std::uint64_t n = a.cmpnt_len(i);
+  if (n != b.cmpnt_len(j)) return false;
+  for (std::uint64_t k = 0; k < n; ++k)
+    if (a.op(i, k) != b.op(j, k)) return false;
+  return true;
+}
+
+bool same_general_cmpnts(const GeneralCmpntList& a, const GeneralCmpntList& b) {
+  if (!(a.modes() == b.modes()) || a.len() != b.len()) return false;
+  for (std::size_t i = 0; i < a.len(); ++i)
+    if (!same_general_cmpnt(a, i, b, i)) return false;
+  return true;
 }
 
 CmpntWords general_cmpnt_key(const GeneralCmpntList& other, std::size_t i, GeneralCmpntList::Widths w,

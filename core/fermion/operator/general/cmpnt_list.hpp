@@ -73,7 +73,8 @@ class GeneralCmpntList {
 
   // --- component-list operations
   std::size_t len() const noexcept { return lens_.size(); }
-  // n components; new ones are empty products.
+  // n components; new ones are empty products. When the storage cannot be
+  // had, the list is left as it was.
   void resize(std::size_t n);
   // The last component moves into place i.
   void swap_remove(std::size_t i);
@@ -148,6 +149,14 @@ class GeneralCmpntList {
 };
 
 static_assert(CmpntArray<GeneralCmpntList>);
+
+// Whether component i of `a` and component j of `b` hold the same operators
+// (modes and creation flags) in the same order, whatever either list's
+// max_string_len.
+bool same_general_cmpnt(const GeneralCmpntList& a, std::size_t i, const GeneralCmpntList& b, std::size_t j);
+// Equal registers, equal lengths and the same product at every index;
+// max_string_len and the packed storage play no part.
+bool same_general_cmpnts(const GeneralCmpntList& a, const GeneralCmpntList& b);
 
 // The component hash of a general component, from its run of words.
 inline std::uint64_t general_cmpnt_hash(const CmpntWords& words) noexcept { return cmpnt_hash(words); }
