@@ -10,7 +10,7 @@ import pytest
 
 from _tolvane import ComplexVec, FermionSprings, GeneralFermionOperatorArray, Map, Modes, RealVec
 from fermion_oracle import product
-from pauli_oracle import element_error
+from pauli_oracle import check_signature_and_doc, element_error
 
 G = GeneralFermionOperatorArray
 GROWTH = (
@@ -64,6 +64,36 @@ def dense(n, a, coeffs):
 def random_product(rng, n, max_len):
     k = rng.randrange(max_len + 1)
     return [rng.randrange(n) for _ in range(k)], [rng.random() < 0.5 for _ in range(k)]
+
+
+SIGNATURES = {
+    "cmpnt_clear": "($self, i)",
+    "cmpnt_set_from_ops": "($self, i, mode_inds, adj)",
+    "cmpnt_set_from_spring": "($self, i_cmpnt, src, i_src)",
+    "cmpnt_get_ops": "($self, i)",
+    "cmpnt_to_string": "($self, i)",
+    "cmpnt_copy_internal": "($self, i_dst, i_src)",
+    "cmpnt_copy_external": "($self, i_dst, src, i_src)",
+    "cmpnt_equal": "($self, i_lhs, rhs, i_rhs)",
+    "from_ladder_product": "(modes, ops)",
+    "lincomb_mul_real": "(lhs_impl, lhs_coeffs, rhs_impl, rhs_coeffs)",
+    "lincomb_mul_complex": "(lhs_impl, lhs_coeffs, rhs_impl, rhs_coeffs)",
+}
+
+
+@pytest.mark.parametrize("name", SIGNATURES)
+def test_signature_and_doc(name):
+    check_signature_and_doc(getattr(G, name), SIGNATURES[name], None)
+
+
+def test_getters_are_read_only():
+    a = G(Modes.from_count(2), 4)
+    for name, value in (("modes", Modes.from_count(2)), ("max_string_len", 4)):
+        assert getattr(a, name) == value
+        with pytest.raises(AttributeError):
+            setattr(a, name, value)
+    # A copy of the register, not a view of it.
+    assert a.modes is not a.modes
 
 
 # ---- construction ---------------------------------------------------------------------------
