@@ -24,7 +24,13 @@ CmpntList random_list(std::size_t n_word) {
   return l;
 }
 
+// Each single-string operation comes in the form a caller meets: checked
+// (the registers compared on every call, as the Python methods do) and
+// unchecked (compared once by a caller looping over many pairs). Figures
+// compare like with like: checked with checked, unchecked with unchecked.
+
 // Product written into a target string, with its phase.
+template <bool kChecked>
 void BM_ProductWithPhase(benchmark::State& state) {
   const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
   CmpntList target = CmpntList::new_like(src);
@@ -32,7 +38,10 @@ void BM_ProductWithPhase(benchmark::State& state) {
   std::size_t i = 0;
   unsigned acc = 0;
   for (auto _ : state) {
-    acc += target.cmpnt_mul_unchecked(0, src, i % kStrings, src, (i * 7 + 3) % kStrings);
+    if constexpr (kChecked)
+      acc += *target.cmpnt_mul(0, src, i % kStrings, src, (i * 7 + 3) % kStrings);
+    else
+      acc += target.cmpnt_mul_unchecked(0, src, i % kStrings, src, (i * 7 + 3) % kStrings);
     ++i;
   }
   benchmark::DoNotOptimize(acc);
@@ -41,17 +50,35 @@ void BM_ProductWithPhase(benchmark::State& state) {
 }
 
 // In-place product with phase.
+template <bool kChecked>
 void BM_InPlaceProductWithPhase(benchmark::State& state) {
   CmpntList list = random_list(static_cast<std::size_t>(state.range(0)));
   const CmpntList rhs = list;
   std::size_t i = 0;
   unsigned acc = 0;
   for (auto _ : state) {
-    acc += *list.cmpnt_imul(i % kStrings, rhs, (i * 7 + 3) % kStrings);
+    const std::size_t t = i % kStrings, j = (i * 7 + 3) % kStrings;
+    if constexpr (kChecked)
+      acc += *list.cmpnt_imul(t, rhs, j);
+    else
+      acc += list.cmpnt_mul_unchecked(t, list, t, rhs, j);
     ++i;
   }
   benchmark::DoNotOptimize(acc);
   benchmark::DoNotOptimize(list);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The phase alone and the commutation test compare no registers.
+void BM_PhaseOfProduct(benchmark::State& state) {
+  const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
+  std::size_t i = 0;
+  unsigned acc = 0;
+  for (auto _ : state) {
+    acc += src.cmpnt_phase_of_mul(i % kStrings, src, (i * 7 + 3) % kStrings);
+    ++i;
+  }
+  benchmark::DoNotOptimize(acc);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -69,6 +96,14 @@ void BM_Commutes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProductWithPhase)->Arg(1)->Arg(2)->Arg(16);
-BENCHMARK(BM_InPlaceProductWithPhase)->Arg(1)->Arg(2)->Arg(16);
+// 64, 128 and 1024 qubits.
+BENCHMARK(BM_ProductWithPhase<true>)->Name("BM_ProductWithPhase/checked")->Arg(1)->Arg(2)->Arg(16);
+BENCHMARK(BM_ProductWithPhase<false>)->Name("BM_ProductWithPhase/unchecked")->Arg(1)->Arg(2)->Arg(16);
+BENCHMARK(BM_InPlaceProductWithPhase<true>)->Name("BM_InPlaceProductWithPhase/checked")->Arg(1)->Arg(2)->Arg(16);
+BENCHMARK(BM_InPlaceProductWithPhase<false>)
+    ->Name("BM_InPlaceProductWithPhase/unchecked")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(16);
+BENCHMARK(BM_PhaseOfProduct)->Arg(1)->Arg(2)->Arg(16);
 BENCHMARK(BM_Commutes)->Arg(1)->Arg(2)->Arg(16);

@@ -90,7 +90,9 @@ TEST(PauliEncoding, AllSixteenLetterPairs) {
 
 TEST(PauliEncoding, RandomRowsMatchLetterReference) {
   std::mt19937_64 rng(8);
-  for (std::size_t n_word : {1u, 2u, 3u, 16u}) {
+  // Widths on each side of the inline paths and of the wide kernel, with
+  // words left over after the vector steps.
+  for (std::size_t n_word : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 16u, 19u}) {
     for (int trial = 0; trial < 200; ++trial) {
       const Rows a = random_rows(rng, n_word), b = random_rows(rng, n_word);
       const auto [want, phase] = reference_mul(a, b);
@@ -113,6 +115,17 @@ TEST(PauliEncoding, RandomRowsMatchLetterReference) {
       expect_product(l, l, b);
       Rows r = b;
       expect_product(r, a, r);
+
+      // Both vector widths of the folded kernel, whichever the processor runs.
+      Rows t2(n_word), t4(n_word);
+      EXPECT_EQ((word_kernels::pauli_rows_folded<2, true>(t2.x.data(), t2.z.data(), a.x.data(), a.z.data(),
+                                                          b.x.data(), b.z.data(), n_word)),
+                phase);
+      EXPECT_EQ((word_kernels::pauli_rows_folded<4, true>(t4.x.data(), t4.z.data(), a.x.data(), a.z.data(),
+                                                          b.x.data(), b.z.data(), n_word)),
+                phase);
+      EXPECT_EQ(t2.x, want.x);
+      EXPECT_EQ(t4.z, want.z);
     }
   }
 }

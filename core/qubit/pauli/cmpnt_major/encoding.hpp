@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -99,19 +101,83 @@ constexpr std::uint8_t pauli_product_phase_word(std::uint64_t x1, std::uint64_t 
       3);
 }
 
-// Phase of P1 P2 over rows of n words. Only the parity of the negative count
-// matters, so its words are folded by exclusive-or and counted once.
+namespace word_kernels {
+
+// Products and phases over rows of several words, a vector of W words at a
+// time (GCC/Clang vector types: SSE2 or NEON as the target has them, AVX2 in
+// the kernel chosen at run time). The anticommuting positions are counted
+// modulo 4 in bit-sliced counters (ones, twos) rather than by one popcount
+// per word, and only the parity of the negative ones is kept, by
+// exclusive-or: the loop is then pure bitwise work, and counts are taken
+// once at the end.
+typedef std::uint64_t Words2 __attribute__((vector_size(16)));
+typedef std::uint64_t Words4 __attribute__((vector_size(32)));
+
+template <std::size_t W, bool kWrite>
+[[gnu::always_inline]] inline std::uint8_t pauli_rows_folded(std::uint64_t* tx, std::uint64_t* tz,
+                                                             const std::uint64_t* x1, const std::uint64_t* z1,
+                                                             const std::uint64_t* x2, const std::uint64_t* z2,
+                                                             std::size_t n) noexcept {
+  static_assert(W == 2 || W == 4, "vectors of 2 or 4 words");
+  using V = std::conditional_t<W == 2, Words2, Words4>;
+  V ones{}, twos{}, neg{};
+  std::size_t w = 0;
+  for (; w + W <= n; w += W) {
+    V a, b, c, d;
+    std::memcpy(&a, x1 + w, sizeof a);
+    std::memcpy(&b, z1 + w, sizeof b);
+    std::memcpy(&c, x2 + w, sizeof c);
+    std::memcpy(&d, z2 + w, sizeof d);
+    const V anti = (a & d) ^ (b & c);
+    neg ^= anti & ((a & (c ^ d)) ^ (b & d));
+    twos ^= ones & anti;
+    ones ^= anti;
+    if constexpr (kWrite) {
+      // Every word of this step is read before any is written, so the
+      // target may be either operand.
+      const V px = a ^ c, pz = b ^ d;
+      std::memcpy(tx + w, &px, sizeof px);
+      std::memcpy(tz + w, &pz, sizeof pz);
+    }
+  }
+  std::uint64_t n_anti = 0, neg_word = 0;
+  for (std::size_t l = 0; l < W; ++l) {
+    n_anti += static_cast<std::uint64_t>(std::popcount(ones[l])) + 2 * static_cast<std::uint64_t>(std::popcount(twos[l]));
+    neg_word ^= neg[l];
+  }
+  for (; w < n; ++w) {
+    const std::uint64_t a = x1[w], b = z1[w], c = x2[w], d = z2[w];
+    n_anti += static_cast<std::uint64_t>(std::popcount(pauli_anti_word(a, b, c, d)));
+    neg_word ^= pauli_neg_word(a, b, c, d);
+    if constexpr (kWrite) {
+      tx[w] = a ^ c;
+      tz[w] = b ^ d;
+    }
+  }
+  return static_cast<std::uint8_t>((n_anti + 2 * static_cast<std::uint64_t>(std::popcount(neg_word))) & 3);
+}
+
+// Rows of three words or more, out of line so that the short paths inlined
+// into every caller stay small (encoding.cpp): from kWideRow words on
+// through the kernel chosen for the processor.
+inline constexpr std::size_t kWideRow = 8;
+std::uint8_t pauli_rows_wide(std::uint64_t* tx, std::uint64_t* tz, const std::uint64_t* x1, const std::uint64_t* z1,
+                             const std::uint64_t* x2, const std::uint64_t* z2, std::size_t n) noexcept;
+std::uint8_t pauli_phase_rows_wide(const std::uint64_t* x1, const std::uint64_t* z1, const std::uint64_t* x2,
+                                   const std::uint64_t* z2, std::size_t n) noexcept;
+
+}  // namespace word_kernels
+
+// Phase of P1 P2 over rows of n words.
 inline std::uint8_t pauli_product_phase_rows(const std::uint64_t* x1, const std::uint64_t* z1,
                                              const std::uint64_t* x2, const std::uint64_t* z2,
                                              std::size_t n) noexcept {
   if (n == 1) return pauli_product_phase_word(x1[0], z1[0], x2[0], z2[0]);
-  std::uint64_t n_anti = 0;
-  std::uint64_t neg = 0;
-  for (std::size_t w = 0; w < n; ++w) {
-    n_anti += static_cast<std::uint64_t>(std::popcount(pauli_anti_word(x1[w], z1[w], x2[w], z2[w])));
-    neg ^= pauli_neg_word(x1[w], z1[w], x2[w], z2[w]);
-  }
-  return static_cast<std::uint8_t>((n_anti + 2 * static_cast<std::uint64_t>(std::popcount(neg))) & 3);
+  if (n == 2)
+    return static_cast<std::uint8_t>((pauli_product_phase_word(x1[0], z1[0], x2[0], z2[0]) +
+                                      pauli_product_phase_word(x1[1], z1[1], x2[1], z2[1])) &
+                                     3);
+  return word_kernels::pauli_phase_rows_wide(x1, z1, x2, z2, n);
 }
 
 // Writes P1 P2 into the target rows and returns its phase. The target may be
@@ -125,24 +191,35 @@ inline std::uint8_t pauli_mul_rows(std::uint64_t* tx, std::uint64_t* tz, const s
     tz[0] = b ^ d;
     return pauli_product_phase_word(a, b, c, d);
   }
-  std::uint64_t n_anti = 0;
-  std::uint64_t neg = 0;
-  for (std::size_t w = 0; w < n; ++w) {
-    const std::uint64_t a = x1[w], b = z1[w], c = x2[w], d = z2[w];
-    n_anti += static_cast<std::uint64_t>(std::popcount(pauli_anti_word(a, b, c, d)));
-    neg ^= pauli_neg_word(a, b, c, d);
-    tx[w] = a ^ c;
-    tz[w] = b ^ d;
+  if (n == 2) {
+    const std::uint64_t a0 = x1[0], b0 = z1[0], c0 = x2[0], d0 = z2[0];
+    const std::uint64_t a1 = x1[1], b1 = z1[1], c1 = x2[1], d1 = z2[1];
+    tx[0] = a0 ^ c0;
+    tz[0] = b0 ^ d0;
+    tx[1] = a1 ^ c1;
+    tz[1] = b1 ^ d1;
+    return static_cast<std::uint8_t>((pauli_product_phase_word(a0, b0, c0, d0) + pauli_product_phase_word(a1, b1, c1, d1)) & 3);
   }
-  return static_cast<std::uint8_t>((n_anti + 2 * static_cast<std::uint64_t>(std::popcount(neg))) & 3);
+  return word_kernels::pauli_rows_wide(tx, tz, x1, z1, x2, z2, n);
 }
 
 // True when the two strings commute: an even number of anticommuting positions.
 inline bool pauli_commute_rows(const std::uint64_t* x1, const std::uint64_t* z1, const std::uint64_t* x2,
                                const std::uint64_t* z2, std::size_t n) noexcept {
   if (n == 1) return (std::popcount(pauli_anti_word(x1[0], z1[0], x2[0], z2[0])) & 1) == 0;
-  std::uint64_t anti = 0;
-  for (std::size_t w = 0; w < n; ++w) anti ^= pauli_anti_word(x1[w], z1[w], x2[w], z2[w]);
+  // Only the parity counts: the words fold by exclusive-or, two at a time.
+  word_kernels::Words2 acc{};
+  std::size_t w = 0;
+  for (; w + 2 <= n; w += 2) {
+    word_kernels::Words2 a, b, c, d;
+    std::memcpy(&a, x1 + w, sizeof a);
+    std::memcpy(&b, z1 + w, sizeof b);
+    std::memcpy(&c, x2 + w, sizeof c);
+    std::memcpy(&d, z2 + w, sizeof d);
+    acc ^= (a & d) ^ (b & c);
+  }
+  std::uint64_t anti = acc[0] ^ acc[1];
+  for (; w < n; ++w) anti ^= pauli_anti_word(x1[w], z1[w], x2[w], z2[w]);
   return (std::popcount(anti) & 1) == 0;
 }
 
