@@ -43,8 +43,10 @@ const std::vector<std::uint64_t>& other_keys() {
   return k;
 }
 
-struct StdMap {
-  std::unordered_map<std::uint64_t, std::size_t> m;
+// A table with the interface of std::unordered_map.
+template <class Table>
+struct StdLikeMap {
+  Table m;
   void insert(std::uint64_t h, std::size_t i) { m.emplace(h, i); }
   std::size_t lookup(std::uint64_t h) const {
     const auto it = m.find(h);
@@ -52,17 +54,9 @@ struct StdMap {
   }
   void remove(std::uint64_t h) { m.erase(h); }
 };
-
+using StdMap = StdLikeMap<std::unordered_map<std::uint64_t, std::size_t>>;
 #ifdef TOLVANE_BENCH_ABSL
-struct AbslMap {
-  absl::flat_hash_map<std::uint64_t, std::size_t> m;
-  void insert(std::uint64_t h, std::size_t i) { m.emplace(h, i); }
-  std::size_t lookup(std::uint64_t h) const {
-    const auto it = m.find(h);
-    return it == m.end() ? SIZE_MAX : it->second;
-  }
-  void remove(std::uint64_t h) { m.erase(h); }
-};
+using AbslMap = StdLikeMap<absl::flat_hash_map<std::uint64_t, std::size_t>>;
 #endif
 
 struct OurMap {

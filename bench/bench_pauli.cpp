@@ -70,28 +70,25 @@ void BM_InPlaceProductWithPhase(benchmark::State& state) {
 }
 
 // The phase alone and the commutation test compare no registers.
-void BM_PhaseOfProduct(benchmark::State& state) {
+template <class Op>
+void time_pairs(benchmark::State& state, Op op) {
   const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
   std::size_t i = 0;
   unsigned acc = 0;
   for (auto _ : state) {
-    acc += src.cmpnt_phase_of_mul(i % kStrings, src, (i * 7 + 3) % kStrings);
+    acc += op(src, i % kStrings, (i * 7 + 3) % kStrings);
     ++i;
   }
   benchmark::DoNotOptimize(acc);
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_PhaseOfProduct(benchmark::State& state) {
+  time_pairs(state, [](const CmpntList& l, std::size_t i, std::size_t j) { return l.cmpnt_phase_of_mul(i, l, j); });
+}
+
 void BM_Commutes(benchmark::State& state) {
-  const CmpntList src = random_list(static_cast<std::size_t>(state.range(0)));
-  std::size_t i = 0;
-  unsigned acc = 0;
-  for (auto _ : state) {
-    acc += src.cmpnt_commutes_with(i % kStrings, src, (i * 7 + 3) % kStrings);
-    ++i;
-  }
-  benchmark::DoNotOptimize(acc);
-  state.SetItemsProcessed(state.iterations());
+  time_pairs(state, [](const CmpntList& l, std::size_t i, std::size_t j) { return l.cmpnt_commutes_with(i, l, j); });
 }
 
 }  // namespace
