@@ -21,6 +21,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -65,6 +66,18 @@ std::size_t n_bit(const L& list) {
 // term methods read them, families::TermCoeffs).
 inline PyObject* value_to_py(double v) { return py::to_py(v); }
 inline PyObject* value_to_py(Complex c) { return py::to_py(std::complex<double>(c.re, c.im)); }
+
+// The constructor: one state per string, a 1 at every position it stores, on
+// the register given or, without one, on the smallest count register that
+// holds every position the strings name. State strings never change once
+// made, so they are read in place under the shared borrow.
+template <class List, class RegisterCls>
+List construct(std::optional<py::Clone<RegisterCls>> reg, std::optional<py::Ref<BinarySpringsClass>> springs) {
+  static const StateSprings kNone;
+  const StateSprings& s = springs ? **springs : kNone;
+  if (!reg) return List::from_springs_default(s);
+  return ok_or_raise(List::from_springs(std::move(reg->value), s));
+}
 
 // ---- single states ----------------------------------------------------------------------
 

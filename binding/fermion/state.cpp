@@ -1,8 +1,5 @@
 #include "binding/fermion/state.hpp"
 
-#include <optional>
-#include <utility>
-
 #include "binding/container/array_protocol.hpp"
 #include "binding/container/array_traits.hpp"
 #include "binding/container/binary_springs.hpp"
@@ -29,16 +26,6 @@ struct FermionStateTraits {
   static py::PyErr different_spaces() { return py_err_of(fermion::DifferentSpaces{}); }
 };
 
-// One state per string, a 1 at every position it stores; the strings are
-// read in place under the shared borrow.
-FermionStateList construct(std::optional<py::Clone<ModesClass>> modes,
-                           std::optional<py::Ref<BinarySpringsClass>> springs) {
-  static const StateSprings kNone;
-  const StateSprings& s = springs ? **springs : kNone;
-  if (!modes) return FermionStateList::from_springs_default(s);
-  return ok_or_raise(FermionStateList::from_springs(modes->value, s));
-}
-
 py::New<ModesClass> get_modes(py::Ref<FermionStateArrayClass> self) { return {self->modes()}; }
 
 }  // namespace
@@ -49,7 +36,7 @@ using FermionStateArrayTraits =
 
 const py::ClassBody& FermionStateArrayClass::body() {
   static const PyType_Slot slots[] = {
-      py::init<FermionStateArrayClass, &construct>(),
+      py::init<FermionStateArrayClass, &state_methods::construct<FermionStateList, ModesClass>>(),
       py::end_slots,
   };
   static PyGetSetDef getset[] = {

@@ -34,16 +34,6 @@ struct QubitStateTraits {
   static py::PyErr different_spaces() { return py_err_of(qubit::DifferentQubits{}); }
 };
 
-// One state per string, a 1 at every position it stores. State strings never
-// change once made, so they are read in place under the shared borrow.
-QubitStateList construct(std::optional<py::Clone<QubitsClass>> qubits,
-                         std::optional<py::Ref<BinarySpringsClass>> springs) {
-  static const StateSprings kNone;
-  const StateSprings& s = springs ? **springs : kNone;
-  if (!qubits) return QubitStateList::from_springs_default(s);
-  return ok_or_raise(QubitStateList::from_springs(std::move(qubits->value), s));
-}
-
 py::New<QubitsClass> get_qubits(py::Ref<QubitStateArrayClass> self) { return {self->qubits()}; }
 
 // The rows stay; position j now stands for the new register's j-th label.
@@ -79,7 +69,7 @@ using StateArrayTraits =
 
 const py::ClassBody& QubitStateArrayClass::body() {
   static const PyType_Slot slots[] = {
-      py::init<QubitStateArrayClass, &construct>(),
+      py::init<QubitStateArrayClass, &state_methods::construct<QubitStateList, QubitsClass>>(),
       py::end_slots,
   };
   static PyMethodDef methods[] = {

@@ -67,38 +67,36 @@ class ArrayKind:
     cmpnts_take_room: bool = False
 
 
-def qubit_array_factories(base, springs_cls, texts):
-    """`make` and `on_empty_register` of a qubit-based array built from springs texts."""
+def array_factories(base, springs_cls, texts, register, empty_register):
+    """`make` and `on_empty_register` of an array built from springs texts: `register(other)`
+    gives the usual register, or with `other` an unequal one of as many qubits or modes."""
 
     def make(names="", other_space=False, cls=base):
-        # Count(3) and Range(1, 3) hold components of the same width and are unequal registers.
-        qubits = Qubits.from_offset(1, 3) if other_space else Qubits.from_count(3)
         springs = springs_cls(", ".join(texts[n] for n in names)) if names else None
-        return cls(qubits, springs)
+        return cls(register(other_space), springs)
 
-    def on_no_qubits(n):
-        a = base(Qubits.from_count(0))
+    def on_empty(n):
+        a = base(empty_register)
         a.resize(n)
         return a
 
-    return make, on_no_qubits
+    return make, on_empty
 
 
-def mode_array_factories(base, texts):
-    """`make` and `on_empty_register` of a mode-based array built from springs texts."""
+def qubit_array_factories(base, springs_cls, texts):
+    # Count(3) and Range(1, 3) hold components of the same width and are unequal registers.
+    return array_factories(
+        base, springs_cls, texts, lambda other: Qubits.from_offset(1, 3) if other else Qubits.from_count(3),
+        Qubits.from_count(0),
+    )
 
-    def make(names="", other_space=False, cls=base):
-        # Count(4) and SpinMajorPairs(2) both have four modes and are unequal registers.
-        modes = Modes.from_pair_count_spin_major(2) if other_space else Modes.from_count(4)
-        springs = BinarySprings(", ".join(texts[n] for n in names)) if names else None
-        return cls(modes, springs)
 
-    def on_no_modes(n):
-        a = base(Modes.from_count(0))
-        a.resize(n)
-        return a
-
-    return make, on_no_modes
+def mode_array_factories(base, springs_cls, texts):
+    # Count(4) and SpinMajorPairs(2) both have four modes and are unequal registers.
+    return array_factories(
+        base, springs_cls, texts,
+        lambda other: Modes.from_pair_count_spin_major(2) if other else Modes.from_count(4), Modes.from_count(0),
+    )
 
 
 PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
@@ -161,7 +159,7 @@ KINDS = [
     ),
     ArrayKind(
         FermionStateArray,
-        *mode_array_factories(FermionStateArray, STATE_TEXTS),
+        *mode_array_factories(FermionStateArray, BinarySprings, STATE_TEXTS),
         {
             **SHARED_DOCS_B,
             "same_as": "Return whether the two instances are the same.",
