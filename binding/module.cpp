@@ -4,6 +4,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
 #include "binding/fermion/general.hpp"
+#include "binding/fermion/mapper.hpp"
 #include "binding/fermion/mode.hpp"
 #include "binding/fermion/springs.hpp"
 #include "binding/fermion/state.hpp"
@@ -31,10 +32,10 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<MapClass>(),
     py::module_class<QubitPauliArrayClass>(),
     py::module_class<QubitStateArrayClass>(),
-    {"JordanWignerMapper", nullptr},
-    {"BravyiKitaevMapper", nullptr},
-    {"ParityMapper", nullptr},
-    {"ParaparticularMapper", nullptr},
+    py::module_class<JordanWignerMapperClass>(),
+    py::module_class<BravyiKitaevMapperClass>(),
+    py::module_class<ParityMapperClass>(),
+    py::module_class<ParaparticularMapperClass>(),
     py::module_class<ModesClass>(),
     py::module_class<FermionSpringsClass>(),
     py::module_class<FermionStateArrayClass>(),
