@@ -6,6 +6,7 @@
 #include "binding/fermion/general.hpp"
 #include "binding/fermion/mapper.hpp"
 #include "binding/fermion/mode.hpp"
+#include "binding/fermion/normal.hpp"
 #include "binding/fermion/springs.hpp"
 #include "binding/fermion/state.hpp"
 #include "binding/py/py.hpp"
@@ -39,7 +40,7 @@ constexpr py::ModuleClass kClasses[] = {
     py::module_class<ModesClass>(),
     py::module_class<FermionSpringsClass>(),
     py::module_class<FermionStateArrayClass>(),
-    {"NormalFermionOperatorArray", nullptr},
+    py::module_class<NormalFermionOperatorArrayClass>(),
     py::module_class<GeneralFermionOperatorArrayClass>(),
     py::module_class<BinarySpringsClass>(),
     py::module_class<CliffordGateListClass>(),

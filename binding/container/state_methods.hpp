@@ -28,6 +28,7 @@
 
 #include "binding/container/binary_springs.hpp"
 #include "binding/container/coeffs.hpp"
+#include "binding/container/cmpnt_copy_methods.hpp"
 #include "binding/container/map.hpp"
 #include "binding/container/term_methods.hpp"
 #include "binding/py/py.hpp"
@@ -147,29 +148,9 @@ py::Object cmpnt_get_set(Self<T> self, std::int64_t i) {
   return out;
 }
 
-template <class T>
-void cmpnt_copy_internal(SelfMut<T> self, std::int64_t i_dst, std::int64_t i_src) {
-  const std::size_t d = at(i_dst, self->len());
-  const std::size_t s = at(i_src, self->len());
-  if (d != s) self->cmpnt_copy(d, *self, s);
-}
-
-// The registers are compared before either index is looked at.
-template <class T>
-void cmpnt_copy_external(SelfMut<T> self, std::int64_t i_dst, Self<T> src, std::int64_t i_src) {
-  if (!T::same_space(*self, *src)) py::raise(T::different_spaces());
-  const std::size_t d = at(i_dst, self->len());
-  const std::size_t s = at(i_src, src->len());
-  self->cmpnt_copy(d, *src, s);
-}
-
-// States on unequal registers are unequal, not an error.
-template <class T>
-bool cmpnt_equal(Self<T> self, std::int64_t i_lhs, Self<T> rhs, std::int64_t i_rhs) {
-  const std::size_t a = at(i_lhs, self->len());
-  const std::size_t b = at(i_rhs, rhs->len());
-  return T::same_space(*self, *rhs) && self->cmpnt_eq(a, *rhs, b);
-}
+using cmpnt_copy::cmpnt_copy_external;
+using cmpnt_copy::cmpnt_copy_internal;
+using cmpnt_copy::cmpnt_equal;
 
 // Bits past the register are 0, so the zeros are the positions less the ones.
 template <class T>

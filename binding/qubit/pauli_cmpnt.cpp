@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "binding/container/cmpnt_copy_methods.hpp"
 #include "binding/container/coeffs.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/pauli.hpp"
@@ -80,6 +81,13 @@ void same_register(const CmpntList& a, const CmpntList& b) { ok_or_raise(qubit::
 
 NewPhase phase(std::uint8_t k) { return {ComplexSign{k}}; }
 
+// What the string copies and comparison need of the class.
+struct CopyTraits {
+  using Class = QubitPauliArrayClass;
+  static bool same_space(const CmpntList& a, const CmpntList& b) { return a.qubits().eq(b.qubits()); }
+  static py::PyErr different_spaces() { return py_err_of(qubit::DifferentQubits{}); }
+};
+
 // ---- one letter ---------------------------------------------------------------------
 
 void cmpnt_clear(SelfMut self, std::int64_t i) { self->cmpnt_clear(at(i, self->len())); }
@@ -140,28 +148,6 @@ py::Object cmpnt_get_dict(Self self, std::int64_t i) {
     if (PyDict_SetItem(out.get(), key.get(), value.get()) < 0) throw py::ErrorAlreadySet{};
   }
   return out;
-}
-
-// ---- copies and comparison --------------------------------------------------------------
-
-void cmpnt_copy_internal(SelfMut self, std::int64_t i_dst, std::int64_t i_src) {
-  const std::size_t d = at(i_dst, self->len());
-  const std::size_t s = at(i_src, self->len());
-  if (d != s) self->copy_row(d, s);
-}
-
-void cmpnt_copy_external(SelfMut self, std::int64_t i_dst, Other src, std::int64_t i_src) {
-  same_register(*self, *src);
-  const std::size_t d = at(i_dst, self->len());
-  const std::size_t s = at(i_src, src->len());
-  self->cmpnt_copy(d, *src, s);
-}
-
-// Strings on unequal registers are unequal, not an error.
-bool cmpnt_equal(Self self, std::int64_t i_lhs, Other rhs, std::int64_t i_rhs) {
-  const std::size_t a = at(i_lhs, self->len());
-  const std::size_t b = at(i_rhs, rhs->len());
-  return self->qubits().eq(rhs->qubits()) && self->cmpnt_eq(a, *rhs, b);
 }
 
 // ---- products ---------------------------------------------------------------------------
@@ -271,12 +257,13 @@ py::Members pauli_cmpnt_members() {
                  "Get the indexed cmpnt as a dict from qubit indices to pauli matrices.", &cmpnt_get_dict>(),
       py::method<"cmpnt_copy_internal($self, i_dst, i_src)",
                  "Perform a copy from the `i_src` cmpnt into the `i_dst` cmpnt of `self`.",
-                 &cmpnt_copy_internal>(),
+                 &cmpnt_copy::cmpnt_copy_internal<CopyTraits>>(),
       py::method<"cmpnt_copy_external($self, i_dst, src, i_src)",
                  "Perform a copy from the `i_src` cmpnt of `src` into the `i_dst` cmpnt of `self`.",
-                 &cmpnt_copy_external>(),
+                 &cmpnt_copy::cmpnt_copy_external<CopyTraits>>(),
       py::method<"cmpnt_equal($self, i_lhs, rhs, i_rhs)",
-                 "Return whether the two referenced cmpnts are equal.", &cmpnt_equal>(),
+                 "Return whether the two referenced cmpnts are equal.",
+                 &cmpnt_copy::cmpnt_equal<CopyTraits>>(),
       py::method<
           "cmpnt_mul($self, i_lhs, rhs, i_rhs)",
           "Multiply the `i_lhs` cmpnt of `self` by the `i_rhs` cmpnt of `rhs` and return the resulting "

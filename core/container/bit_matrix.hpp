@@ -136,6 +136,20 @@ class BitMatrix {
   std::size_t n_bit_ = 0;
 };
 
+// Both matrices get n rows, or neither does: lists whose components span two
+// matrices (creation and annihilation rows, X and Z parts) resize them
+// together, and a failed allocation of the second takes the first back.
+inline void resize_together(BitMatrix& a, BitMatrix& b, std::size_t n) {
+  const std::size_t old = a.n_row();
+  a.resize(n);
+  try {
+    b.resize(n);
+  } catch (...) {
+    a.resize(old);  // shrinking back allocates nothing
+    throw;
+  }
+}
+
 // A list of one bit row per component (the basis-state lists): the
 // component-list operations on its rows, written once. `Self` is the list
 // kind, so that copies and comparisons take lists of that kind only.

@@ -9,9 +9,11 @@ import pytest
 
 from _tolvane import (
     BinarySprings,
+    FermionSprings,
     FermionStateArray,
     GeneralFermionOperatorArray,
     Modes,
+    NormalFermionOperatorArray,
     PauliSprings,
     QubitPauliArray,
     Qubits,
@@ -69,11 +71,17 @@ class ArrayKind:
 
 def array_factories(base, springs_cls, texts, register, empty_register):
     """`make` and `on_empty_register` of an array built from springs texts: `register(other)`
-    gives the usual register, or with `other` an unequal one of as many qubits or modes."""
+    gives the usual register, or with `other` an unequal one of as many qubits or modes. A name
+    whose text is None (the identity operator, which no ladder-operator text gives) is built from
+    the text of "A" and cleared."""
 
     def make(names="", other_space=False, cls=base):
-        springs = springs_cls(", ".join(texts[n] for n in names)) if names else None
-        return cls(register(other_space), springs)
+        springs = springs_cls(", ".join(texts[n] or texts["A"] for n in names)) if names else None
+        a = cls(register(other_space), springs)
+        for i, n in enumerate(names):
+            if texts[n] is None:
+                a.cmpnt_clear(i)
+        return a
 
     def on_empty(n):
         a = base(empty_register)
@@ -100,6 +108,7 @@ def mode_array_factories(base, springs_cls, texts):
 
 
 PAULI_TEXTS = {"A": "X0", "B": "Y1 Z2", "C": "Z0 X1", "D": "X2 Z0", "I": "I0"}
+NORMAL_TEXTS = {"A": "F0^", "B": "F1^ F2", "C": "F0^ F1^ F3", "D": "F2 F3", "I": None}
 STATE_TEXTS = {"A": "[1, 0, 0]", "B": "[0, 1, 1]", "C": "[1, 1, 0]", "D": "[0, 0, 1]", "I": "[0, 0, 0]"}
 
 # Ladder-operator products as (modes, creation flags), kept in the order written.
@@ -167,6 +176,11 @@ KINDS = [
             "append_clear": "Append a vacuum state string to the end of `self`.",
             **TERM_DOCS,
         },
+    ),
+    ArrayKind(
+        NormalFermionOperatorArray,
+        *mode_array_factories(NormalFermionOperatorArray, FermionSprings, NORMAL_TEXTS),
+        TERM_DOCS,
     ),
     ArrayKind(GeneralFermionOperatorArray, *general_array_factories(), dict(TERM_DOCS), cmpnts_take_room=True),
 ]

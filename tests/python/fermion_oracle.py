@@ -7,7 +7,7 @@ bit). The ladder operators carry the sign of the occupied modes below theirs:
 so they obey the canonical anticommutation relations. A normal-ordered component (cre, ann) is
 a+_{c1} ... a+_{ck} a_{a1} ... a_{al} with both runs ascending. The 4^n components on n modes
 are linearly independent and span every operator, so any matrix has exactly one expansion in
-them: `normal_form` reads it off by least squares, which makes normal ordering checkable
+them: `normal_form` reads it off through their Gram matrix, which makes normal ordering checkable
 without writing it twice. Keep n at 4 or below (the basis matrix has 16^n entries).
 """
 
@@ -73,9 +73,13 @@ _BASES = {}
 
 
 def _basis(n):
+    """The components, and the map from a matrix's entries to its coefficients: the inverse of the
+    components' Gram matrix times the transposed basis (made once per n)."""
     if n not in _BASES:
         cmpnts = all_cmpnts(n)
-        _BASES[n] = (cmpnts, np.stack([cmpnt(n, c, a).ravel() for c, a in cmpnts], axis=1))
+        basis = np.stack([cmpnt(n, c, a).ravel() for c, a in cmpnts], axis=1)
+        solve = np.linalg.inv(basis.T @ basis) @ basis.T
+        _BASES[n] = (cmpnts, basis, solve)
     return _BASES[n]
 
 
@@ -83,9 +87,10 @@ def normal_form(n, matrix, atol=1e-9):
     """The unique expansion of `matrix` in normal-ordered components: a dict from (cre, ann)
     (tuples of ascending modes) to the coefficient, components of coefficient within atol of
     zero left out. Coefficients are real when the matrix is."""
-    cmpnts, basis = _basis(n)
-    coeffs = np.linalg.lstsq(basis, np.asarray(matrix, dtype=complex).ravel(), rcond=None)[0]
-    assert np.allclose(basis @ coeffs, np.ravel(matrix), atol=atol), "not spanned by the components"
+    cmpnts, basis, solve = _basis(n)
+    flat = np.ravel(matrix)
+    coeffs = solve @ flat
+    assert np.allclose(basis @ coeffs, flat, atol=atol), "not spanned by the components"
     if np.all(np.abs(np.imag(coeffs)) <= atol):
         coeffs = np.real(coeffs)
     return {c: coeffs[k] for k, c in enumerate(cmpnts) if abs(coeffs[k]) > atol}

@@ -85,11 +85,9 @@ class NormalCmpntList {
   // --- the component-list operations (creation row words, then annihilation
   // row words). Inline: the add-term step of the products reads them per term.
   std::size_t len() const noexcept { return cre_.bits.n_row(); }
-  // Both halves get n rows; new components are the identity.
-  void resize(std::size_t n) {
-    cre_.bits.resize(n);
-    ann_.bits.resize(n);
-  }
+  // Both halves get n rows, or neither does (an allocation that fails leaves
+  // the list as it was); new components are the identity.
+  void resize(std::size_t n) { resize_together(cre_.bits, ann_.bits, n); }
   CmpntWords cmpnt_words(std::size_t i) const { return CmpntWords(cre_.bits.row(i), ann_.bits.row(i)); }
   CmpntWordsMut cmpnt_words_mut(std::size_t i) {
     return CmpntWordsMut(cre_.bits.row_mut(i), ann_.bits.row_mut(i));

@@ -89,16 +89,7 @@ class CmpntList {
   std::size_t len() const noexcept { return x_part_.n_row(); }
   // New strings are identities; strings at and past `count` are dropped.
   // When the storage cannot be had, the list is left as it was.
-  void resize(std::size_t count) {
-    const std::size_t old = len();
-    x_part_.resize(count);
-    try {
-      z_part_.resize(count);
-    } catch (...) {
-      x_part_.resize(old);  // shrinking back allocates nothing
-      throw;
-    }
-  }
+  void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
   // A list already holding the largest count has no room for one more; the
   // count must not wrap to 0 (which would drop every string).
   void push_identity() {
