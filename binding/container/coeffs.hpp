@@ -4,6 +4,7 @@
 // linear-combination method of the array classes takes its coefficients as
 // one of the vector classes here.
 
+#include <complex>
 #include <cstdint>
 
 #include "binding/py/py.hpp"
@@ -72,3 +73,13 @@ py::Object new_complex_sign_object(std::uint8_t k);
 // borrow) are `py::Clone<RealVecClass>` and `py::Clone<ComplexVecClass>`.
 
 }  // namespace tolvane::binding
+
+namespace tolvane::py {
+
+// A complex coefficient returned from a method is a Python complex.
+template <>
+struct ToPy<Complex> {
+  static PyObject* convert(Complex c) { return to_py(std::complex<double>(c.re, c.im)); }
+};
+
+}  // namespace tolvane::py

@@ -18,7 +18,6 @@
 //   different_spaces()   the exception raised for lists on unequal registers
 
 #include <bit>
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,11 +61,6 @@ template <class L>
 std::size_t n_bit(const L& list) {
   return list.bits().n_bit();
 }
-
-// Values cross to Python as floats or complex numbers (and come in as the
-// term methods read them, families::TermCoeffs).
-inline PyObject* value_to_py(double v) { return py::to_py(v); }
-inline PyObject* value_to_py(Complex c) { return py::to_py(std::complex<double>(c.re, c.im)); }
 
 // The constructor: one state per string, a 1 at every position it stores, on
 // the register given or, without one, on the smallest count register that
@@ -179,7 +173,7 @@ py::Object to_dense(Self<T> self, py::Ref<VecClass> coeffs, bool big_endian) {
       ok_or_raise(tolvane::to_dense(Lincomb<const L, const V>(*self, *coeffs), big_endian));
   py::Object out = py::check(PyList_New(static_cast<Py_ssize_t>(values.size())));
   for (std::size_t j = 0; j < values.size(); ++j)
-    PyList_SetItem(out.get(), static_cast<Py_ssize_t>(j), value_to_py(values[j]));
+    PyList_SetItem(out.get(), static_cast<Py_ssize_t>(j), py::to_py(values[j]));
   return out;
 }
 
@@ -211,7 +205,7 @@ auto vdot(Self<T> self, py::Ref<MapClass> map, py::Ref<VecClass> coeffs, Self<T>
   ok_or_raise(require_in_step(*map, self->len()));
   const auto sum = tolvane::vdot(Lincomb<const L, const V>(*self, *coeffs, *map),
                                  Lincomb<const L, const V>(*rhs_cmpnts, *rhs_coeffs));
-  return py::Object::steal(value_to_py(sum));
+  return py::Object::steal(py::to_py(sum));
 }
 
 }  // namespace state_methods

@@ -19,6 +19,7 @@
 #include "binding/fermion/errors.hpp"
 #include "binding/fermion/ladder_ops.hpp"
 #include "binding/fermion/mode.hpp"
+#include "binding/fermion/new_operator.hpp"
 #include "binding/fermion/springs.hpp"
 #include "binding/utils.hpp"
 #include "core/container/word_iters/set.hpp"
@@ -148,10 +149,9 @@ template <class VecCls>
 std::tuple<NewArray, py::New<VecCls>> lincomb_mul(Self lhs_impl, py::Ref<VecCls> lhs_coeffs, Self rhs_impl,
                                                   py::Ref<VecCls> rhs_coeffs) {
   using CV = typename VecCls::Payload;
-  auto out = ok_or_raise(fermion::mul<CV>(fermion::GeneralLincomb<const CV>(*lhs_impl, *lhs_coeffs),
-                                          fermion::GeneralLincomb<const CV>(*rhs_impl, *rhs_coeffs)));
-  fermion::unsign_zeros(out.coeffs);
-  return {{std::move(out.cmpnts)}, {std::move(out.coeffs)}};
+  return new_operator<Cls, VecCls>(
+      ok_or_raise(fermion::mul<CV>(fermion::GeneralLincomb<const CV>(*lhs_impl, *lhs_coeffs),
+                                   fermion::GeneralLincomb<const CV>(*rhs_impl, *rhs_coeffs))));
 }
 
 }  // namespace

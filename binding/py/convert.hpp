@@ -349,6 +349,18 @@ struct ToPy<std::vector<bool>> {
     return list.release();
   }
 };
+// A new set of the values, as Python compares them.
+template <class T>
+struct ToPy<SetOf<T>> {
+  static PyObject* convert(SetOf<T> v) {
+    Object set = check(PySet_New(nullptr));
+    for (T& item : v.items) {
+      const Object member = Object::steal(to_py(std::move(item)));
+      if (PySet_Add(set.get(), member.get()) < 0) throw ErrorAlreadySet{};
+    }
+    return set.release();
+  }
+};
 template <class... T>
 struct ToPy<std::tuple<T...>> {
   static PyObject* convert(std::tuple<T...> v) {

@@ -1,7 +1,6 @@
 #include "binding/qubit/pauli_lincomb.hpp"
 
 #include <algorithm>
-#include <complex>
 #include <cstddef>
 #include <span>
 #include <tuple>
@@ -11,6 +10,7 @@
 
 #include "binding/container/coeffs.hpp"
 #include "binding/container/map.hpp"
+#include "binding/container/out_triple.hpp"
 #include "binding/numpy.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/qubit/pauli.hpp"
@@ -45,15 +45,6 @@ template <class VecCls>
 using Value = typename Coeffs<VecCls>::value_type;
 
 // ---- checks before any work ---------------------------------------------------------------------
-
-// A triple that is added into without being cleared must be in step: a map
-// counting other than the array's length, or a vector of another length,
-// would make the additions overwrite or duplicate terms.
-template <class L, class V>
-void require_triple(const L& list, const CmpntMap& map, const V& coeffs) {
-  ok_or_raise(require_in_step(map, list.len()));
-  if (coeffs.len() != list.len()) py::raise(py_err_of(TermsError::count_mismatch()));
-}
 
 // Matrix elements between basis states need the operator and every state on
 // registers of one size, and at most 64 qubits (the operator's strings are
@@ -129,24 +120,20 @@ template <class VecCls>
 void apply_to_state(Array self, py::Ref<VecCls> coeffs, States state_cmpnts, py::Ref<VecCls> state_coeffs,
                     py::RefMut<QubitStateArrayClass> out_cmpnts, py::RefMut<MapClass> out_map,
                     py::RefMut<ComplexVecClass> out_coeffs) {
-  require_triple(*out_cmpnts, *out_map, *out_coeffs);
+  require_out_triple(*out_cmpnts, *out_map, *out_coeffs);
   ok_or_raise(qubit::apply_to_state<Coeffs<VecCls>>(Op<VecCls>(*self, *coeffs),
                                                     State<VecCls>(*state_cmpnts, *state_coeffs),
                                                     {*out_cmpnts, *out_coeffs, *out_map}));
 }
 
 template <class VecCls>
-py::Object mat_elem(Array self, py::Ref<VecCls> coeffs, States bra_cmpnts, py::Ref<VecCls> bra_coeffs,
+Value<VecCls> mat_elem(Array self, py::Ref<VecCls> coeffs, States bra_cmpnts, py::Ref<VecCls> bra_coeffs,
                     States ket_cmpnts, py::Ref<VecCls> ket_coeffs) {
   const QubitStateList* states[] = {&*bra_cmpnts, &*ket_cmpnts};
   require_elements(*self, states);
-  const Value<VecCls> sum = ok_or_raise(
-      qubit::mat_elem<Coeffs<VecCls>>(Op<VecCls>(*self, *coeffs), State<VecCls>(*bra_cmpnts, *bra_coeffs),
-                                      State<VecCls>(*ket_cmpnts, *ket_coeffs)));
-  if constexpr (std::is_same_v<Value<VecCls>, Complex>)
-    return py::Object::steal(py::to_py(std::complex<double>(sum.re, sum.im)));
-  else
-    return py::Object::steal(py::to_py(sum));
+  return ok_or_raise(qubit::mat_elem<Coeffs<VecCls>>(Op<VecCls>(*self, *coeffs),
+                                                     State<VecCls>(*bra_cmpnts, *bra_coeffs),
+                                                     State<VecCls>(*ket_cmpnts, *ket_coeffs)));
 }
 
 constexpr py::Str kMulDoc = "Mul lhs by rhs and update out with the result";
