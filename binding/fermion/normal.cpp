@@ -14,6 +14,7 @@
 #include "binding/fermion/errors.hpp"
 #include "binding/fermion/ladder_ops.hpp"
 #include "binding/fermion/mode.hpp"
+#include "binding/fermion/normal_lincomb.hpp"
 #include "binding/fermion/springs.hpp"
 #include "core/fermion/operator/ladder_order.hpp"
 
@@ -84,6 +85,7 @@ const py::ClassBody& NormalFermionOperatorArrayClass::body() {
   };
   static const py::ClassBody body = py::ClassBody(slots, methods, getset)
                                         .with(normal_cmpnt_members())
+                                        .with(normal_lincomb_members())
                                         .with(selection_members<NormalArrayTraits>())
                                         .with(map_members<NormalArrayTraits>())
                                         .with(protocol_members<NormalArrayTraits>())
