@@ -20,6 +20,7 @@
 #include "binding/fermion/ladder_ops.hpp"
 #include "binding/fermion/mode.hpp"
 #include "binding/fermion/new_operator.hpp"
+#include "binding/fermion/normal.hpp"
 #include "binding/fermion/springs.hpp"
 #include "binding/utils.hpp"
 #include "core/container/word_iters/set.hpp"
@@ -154,6 +155,16 @@ std::tuple<NewArray, py::New<VecCls>> lincomb_mul(Self lhs_impl, py::Ref<VecCls>
                                    fermion::GeneralLincomb<const CV>(*rhs_impl, *rhs_coeffs))));
 }
 
+// Each term rebuilt, operator by operator, as normal-ordered components;
+// equal components summed, exact zeros removed.
+template <class VecCls>
+std::tuple<py::New<NormalFermionOperatorArrayClass>, py::New<VecCls>> lincomb_to_normal_order(
+    Self cmpnts, py::Ref<VecCls> coeffs) {
+  using CV = typename VecCls::Payload;
+  return new_operator<NormalFermionOperatorArrayClass, VecCls>(
+      fermion::to_normal_order<CV>(fermion::GeneralLincomb<const CV>(*cmpnts, *coeffs)));
+}
+
 }  // namespace
 
 // What the shared method families need of the class: rows as wide as
@@ -206,6 +217,9 @@ const py::ClassBody& GeneralFermionOperatorArrayClass::body() {
                  &lincomb_mul<RealVecClass>>(),
       py::method<"lincomb_mul_complex(lhs_impl, lhs_coeffs, rhs_impl, rhs_coeffs)", "",
                  &lincomb_mul<ComplexVecClass>>(),
+      py::method<"lincomb_to_normal_order_real(cmpnts, coeffs)", "", &lincomb_to_normal_order<RealVecClass>>(),
+      py::method<"lincomb_to_normal_order_complex(cmpnts, coeffs)", "",
+                 &lincomb_to_normal_order<ComplexVecClass>>(),
       py::end_methods,
   };
   static PyGetSetDef getset[] = {

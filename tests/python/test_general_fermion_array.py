@@ -8,8 +8,16 @@ import warnings
 import numpy as np
 import pytest
 
-from _tolvane import ComplexVec, FermionSprings, GeneralFermionOperatorArray, Map, Modes, RealVec
-from fermion_oracle import product
+from _tolvane import (
+    ComplexVec,
+    FermionSprings,
+    GeneralFermionOperatorArray,
+    Map,
+    Modes,
+    NormalFermionOperatorArray,
+    RealVec,
+)
+from fermion_oracle import product, terms_matrix
 from pauli_oracle import check_signature_and_doc, element_error
 
 G = GeneralFermionOperatorArray
@@ -78,6 +86,8 @@ SIGNATURES = {
     "from_ladder_product": "(modes, ops)",
     "lincomb_mul_real": "(lhs_impl, lhs_coeffs, rhs_impl, rhs_coeffs)",
     "lincomb_mul_complex": "(lhs_impl, lhs_coeffs, rhs_impl, rhs_coeffs)",
+    "lincomb_to_normal_order_real": "(cmpnts, coeffs)",
+    "lincomb_to_normal_order_complex": "(cmpnts, coeffs)",
 }
 
 
@@ -397,3 +407,57 @@ def test_product_refusals_and_signed_zeros():
     assert [math.copysign(1.0, p) for p in (coeffs[0].real, coeffs[0].imag)] == [1.0, 1.0]
     _, coeffs = G.lincomb_mul_real(a, real_vec([-0.0]), a, real_vec([1.0]))
     assert math.copysign(1.0, coeffs[0]) == -1.0
+
+
+# ---- normal ordering --------------------------------------------------------------------------
+
+
+def normal_terms(out, coeffs):
+    return [(*map(tuple, out.cmpnt_get_sets(i)), coeffs[i]) for i in range(len(out))]
+
+
+@pytest.mark.parametrize("n", [1, 2, 3, 4])
+@pytest.mark.parametrize("twin", ["real", "complex"])
+def test_normal_order_keeps_the_matrix_with_each_component_once(n, twin):
+    rng = random.Random(7 * n + len(twin))
+    vec, draw = (real_vec, rng.random) if twin == "real" else (complex_vec, lambda: complex(rng.random(), rng.random()))
+    for _ in range(4):
+        a = array(n, [random_product(rng, n, 5) for _ in range(rng.randrange(1, 5))])
+        coeffs = vec([draw() for _ in range(len(a))])
+        out, out_coeffs = getattr(G, f"lincomb_to_normal_order_{twin}")(a, coeffs)
+        assert type(out) is NormalFermionOperatorArray and type(out_coeffs) is type(coeffs)
+        assert out.modes == a.modes and len(out) == len(out_coeffs)
+        terms = normal_terms(out, out_coeffs)
+        assert len({(c, d) for c, d, _ in terms}) == len(terms)
+        assert all(x != 0 for *_, x in terms)
+        assert np.allclose(terms_matrix(n, terms), dense(n, a, coeffs))
+
+
+@pytest.mark.parametrize(
+    "products, coeffs, want",
+    [
+        ([([1, 0], [True, True])], [1.0], [((0, 1), (), -1.0)]),
+        ([([0, 0], [False, True])], [2.0], [((), (), 2.0), ((0,), (0,), -2.0)]),
+        ([([0, 0], [True, True])], [1.0], []),
+        ([([0, 0], [False, False])], [1.0], []),
+        ([([0, 0, 0], [True, False, True])], [1.0], [((0,), (), 1.0)]),
+        ([([], [])], [3.0], [((), (), 3.0)]),
+        # Equal components sum, and an exact zero removes the component.
+        ([([0, 0], [False, True]), ([0, 0], [True, False])], [1.0, 1.0], [((), (), 1.0)]),
+        # Only the terms that the array and the vector share are read.
+        ([([1], [True]), ([0], [True])], [4.0], [((1,), (), 4.0)]),
+        ([([1], [True])], [4.0, 5.0], [((1,), (), 4.0)]),
+    ],
+)
+def test_normal_order_examples(products, coeffs, want):
+    out, out_coeffs = G.lincomb_to_normal_order_real(array(2, products), real_vec(coeffs))
+    assert normal_terms(out, out_coeffs) == want
+
+
+def test_normal_order_signed_zeros():
+    # (-0 + 1j) times the product's +1 has the real part -0.0, returned as +0.0.
+    _, coeffs = G.lincomb_to_normal_order_complex(array(1, [([0], [True])]), complex_vec([complex(-0.0, 1.0)]))
+    assert coeffs[0] == 1j and math.copysign(1.0, coeffs[0].real) == 1.0
+    # A zero coefficient of either sign is an exact zero: its terms are removed.
+    out, coeffs = G.lincomb_to_normal_order_real(array(1, [([0], [True])]), real_vec([-0.0]))
+    assert len(out) == 0 and len(coeffs) == 0
