@@ -9,16 +9,14 @@ import numpy as np
 import pytest
 
 from _tolvane import (
-    ComplexVec,
     FermionSprings,
     GeneralFermionOperatorArray,
     Map,
     Modes,
     NormalFermionOperatorArray,
-    RealVec,
 )
 from fermion_oracle import product, terms_matrix
-from pauli_oracle import check_signature_and_doc, element_error
+from pauli_oracle import check_signature_and_doc, complex_vec, element_error, raises_unchanged, real_vec
 
 G = GeneralFermionOperatorArray
 GROWTH = (
@@ -47,14 +45,6 @@ def array(n_mode, products, max_string_len=None, modes=None):
         for i, (m, f) in enumerate(products):
             a.cmpnt_set_from_ops(i, m, f)
     return a
-
-
-def real_vec(values):
-    return RealVec.from_array(np.array(values, dtype=float))
-
-
-def complex_vec(values):
-    return ComplexVec.from_array(np.array(values, dtype=complex))
 
 
 def pairs(m, f):
@@ -276,12 +266,7 @@ def test_setters_check_lists_then_modes_then_index_and_change_nothing():
         (lambda: a.cmpnt_clear(1), IndexError, element_error(1, 1)),
         (lambda: a.cmpnt_copy_internal(0, 3), IndexError, element_error(3, 1)),
     ]
-    for call, exc, message in failures:
-        with pytest.raises(exc) as info:
-            call()
-        if message is not None:
-            assert str(info.value).startswith(message)
-        assert state(a) == before
+    raises_unchanged(failures, lambda: state(a), before)
 
 
 def test_set_read_print_clear_and_copy():
