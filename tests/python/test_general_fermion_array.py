@@ -15,7 +15,7 @@ from _tolvane import (
     Modes,
     NormalFermionOperatorArray,
 )
-from fermion_oracle import product, terms_matrix
+from fermion_oracle import product, random_subset, terms_matrix
 from pauli_oracle import check_signature_and_doc, complex_vec, element_error, raises_unchanged, real_vec
 
 G = GeneralFermionOperatorArray
@@ -446,3 +446,21 @@ def test_normal_order_signed_zeros():
     # A zero coefficient of either sign is an exact zero: its terms are removed.
     out, coeffs = G.lincomb_to_normal_order_real(array(1, [([0], [True])]), real_vec([-0.0]))
     assert len(out) == 0 and len(coeffs) == 0
+
+
+@pytest.mark.parametrize("twin", ["real", "complex"])
+def test_normal_order_undoes_the_general_form_of_a_normal_combination(twin):
+    rng = random.Random(len(twin))
+    n = 5
+    cmpnts = {(random_subset(rng, n), random_subset(rng, n)) for _ in range(12)}
+    normal = NormalFermionOperatorArray(Modes.from_count(n))
+    normal.resize(len(cmpnts))
+    for i, (cre, ann) in enumerate(sorted(cmpnts)):
+        normal.cmpnt_set_from_sets(i, set(cre), set(ann))
+    vec = real_vec if twin == "real" else complex_vec
+    coeffs = vec([rng.random() + 1 for _ in cmpnts])
+    m = Map()
+    normal.refresh_map(m)
+    general, general_coeffs = getattr(NormalFermionOperatorArray, f"lincomb_to_general_{twin}")(normal, m, coeffs)
+    back, back_coeffs = getattr(G, f"lincomb_to_normal_order_{twin}")(general, general_coeffs)
+    assert back == normal and list(back_coeffs) == list(coeffs)
