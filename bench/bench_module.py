@@ -63,6 +63,7 @@ def main():
     report("compatibility_matrix (4000 strings)", paulis(4000).compatibility_matrix, 3, 4000 * 4000)
     bench_single_strings_and_states()
     bench_lincombs()
+    bench_fermion_lincombs()
     bench_single_products_vs_stim()
 
 
@@ -190,18 +191,23 @@ def bench_lincombs():
             threads = os.cpu_count()
             compare(name, t_ours, best_of(lambda: op.to_matrix(sparse=True)), f"Qiskit {threads} threads")
 
-    # A 20-qubit operator on a few hundred basis states: application and
-    # matrix elements, checked against each other (<s|H s> both ways).
-    n_qubit, n_state = 20, 300
+    n_qubit = 20
     h = pauli_array(random_letters(rng, 1000, n_qubit))
-    hc = tv.ComplexVec.from_array(random_coeffs(rng, 1000))
-    dense = np.zeros(2**n_qubit, dtype=complex)
-    dense[rng.choice(2**n_qubit, n_state, replace=False)] = random_coeffs(rng, n_state)
-    st, sm, sc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+    bench_on_states("", h, tv.ComplexVec.from_array(random_coeffs(rng, 1000)),
+                    lambda: tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), n_qubit, rng)
+
+
+def bench_on_states(label, h, hc, new_states, n, rng, n_state=300):
+    """Application and matrix elements of the operator (h, hc) on n_state random basis states of
+    the 2^n, checked against each other (<s|H s> both ways); `new_states()` makes an empty state
+    array on the operator's register."""
+    dense = np.zeros(2**n, dtype=complex)
+    dense[rng.choice(2**n, n_state, replace=False)] = random_coeffs(rng, n_state)
+    st, sm, sc = new_states(), tv.Map(), tv.ComplexVec()
     st.from_dense_complex(sm, sc, dense, False)
 
     def apply():
-        out, m, oc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+        out, m, oc = new_states(), tv.Map(), tv.ComplexVec()
         h.apply_to_state_complex(hc, st, sc, out, m, oc)
         return out, m, oc
 
@@ -209,10 +215,42 @@ def bench_lincombs():
     via_apply = st.vdot_complex(sm, sc, out, oc)
     via_elem = h.mat_elem_complex(hc, st, sc, st, sc)
     agree = abs(via_apply - via_elem) <= 1e-9 * max(1.0, abs(via_elem))
-    print(f"{'(application and matrix elements agree)' if agree else 'application and matrix elements DISAGREE'}")
-    report(f"apply_to_state_complex (1000 terms, {n_state} states)", apply, 1, 1000 * n_state)
-    report(f"mat_elem_complex (1000 terms, {n_state} x {n_state} states)",
-           lambda: h.mat_elem_complex(hc, st, sc, st, sc), 1, 1000 * n_state)
+    print(f"({label}application and matrix elements {'agree' if agree else 'DISAGREE'})")
+    n_term = len(h)
+    report(f"{label}apply_to_state_complex ({n_term} terms, {n_state} states)", apply, 1, n_term * n_state)
+    report(f"{label}mat_elem_complex ({n_term} terms, {n_state} x {n_state} states)",
+           lambda: h.mat_elem_complex(hc, st, sc, st, sc), 1, n_term * n_state)
+
+
+def two_body(rng, n_mode, n_term):
+    """Random two-body normal-ordered products a+_p a+_q a_r a_s (p < q, r < s) with random
+    complex coefficients."""
+    texts = []
+    for _ in range(n_term):
+        p, q = sorted(rng.choice(n_mode, 2, replace=False))
+        r, s = sorted(rng.choice(n_mode, 2, replace=False))
+        texts.append(f"F{p}^ F{q}^ F{r} F{s}")
+    arr = tv.NormalFermionOperatorArray(tv.Modes.from_count(n_mode), tv.FermionSprings(", ".join(texts)))
+    return arr, tv.ComplexVec.from_array(random_coeffs(rng, n_term))
+
+
+def bench_fermion_lincombs():
+    rng = np.random.default_rng(23)
+    cls = tv.NormalFermionOperatorArray
+    for n_mode in (20, 64, 130):
+        a, ac = two_body(rng, n_mode, 300)
+        b, bc = two_body(rng, n_mode, 300)
+        report(f"normal lincomb_commutator_complex (300 x 300, {n_mode} modes)",
+               lambda: cls.lincomb_commutator_complex(a, ac, b, bc), 1, 2 * 300 * 300)
+    h, hc = two_body(rng, 64, 100_000)
+    report("normal lincomb_is_hermitian_complex (100k terms)",
+           lambda: cls.lincomb_is_hermitian_complex(h, hc, 1e-12), 1, 100_000)
+    report("normal lincomb_conserves_particle_number (100k terms)",
+           lambda: cls.lincomb_conserves_particle_number_complex(h, hc, 1e-12), 1, 100_000)
+
+    n_mode = 20
+    h, hc = two_body(rng, n_mode, 1000)
+    bench_on_states("normal ", h, hc, lambda: tv.FermionStateArray(tv.Modes.from_count(n_mode)), n_mode, rng)
 
 
 def bench_single_products_vs_stim():
