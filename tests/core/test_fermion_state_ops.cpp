@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -229,4 +230,58 @@ TYPED_TEST(StateOpsTest, Registers) {
   EXPECT_EQ(wide_out.cmpnts.len(), 1u);
   EXPECT_TRUE(same_bits<CV>(wide_out.coeffs.get(0), coeff<CV>(4)));
   EXPECT_THROW((void)mat_elem(wide.view(), wide_ket.view(), wide_ket.view()), Abort);
+}
+
+// The matrix element is the plain sum over bra terms, ket terms and, in
+// operator order, every component taking the ket state to the bra state, to
+// the bit: coefficients whose sum depends on the order (1e16, 1, -1e16),
+// repeated components, signed zeros, infinities and NaN.
+TYPED_TEST(StateOpsTest, MatElemIsThePlainSumToTheBit) {
+  using CV = TypeParam;
+  const double pool[] = {1e16, 1.0, -1e16, 0.5, -0.0, 0.0, -3.0, INFINITY, NAN};
+  const auto pick = [&](std::mt19937_64& rng) {
+    return coeff<CV>(pool[rng() % std::size(pool)], pool[rng() % std::size(pool)]);
+  };
+  std::mt19937_64 rng(29);
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::uint64_t n = 2 + rng() % 4;
+    Op<CV> op(n, {});
+    const std::size_t n_term = rng() % 24;
+    op.cmpnts.resize(n_term);
+    for (std::size_t i = 0; i < n_term; ++i) {
+      // Few distinct components, so that runs hold several terms.
+      const std::uint64_t cre = rng() % 4, ann = rng() % 4;
+      for (std::uint64_t m = 0; m < 2; ++m) {
+        ASSERT_TRUE(op.cmpnts.set_bit(true, i, m, (cre >> m) & 1).ok());
+        ASSERT_TRUE(op.cmpnts.set_bit(false, i, m, (ann >> m) & 1).ok());
+      }
+      // The finite draws most of the time, so that most sums are numbers.
+      op.coeffs.push(trial % 3 == 0 ? pick(rng) : coeff<CV>(pool[rng() % 7], pool[rng() % 7]));
+    }
+    std::vector<std::pair<Value<CV>, std::uint64_t>> bra_terms, ket_terms;
+    for (std::size_t t = rng() % 6; t > 0; --t) bra_terms.emplace_back(coeff<CV>(pool[rng() % 7]), rng() % 4);
+    for (std::size_t t = rng() % 6; t > 0; --t) ket_terms.emplace_back(coeff<CV>(pool[rng() % 7]), rng() % 4);
+    const States<CV> bra(n, bra_terms), ket(n, ket_terms);
+
+    Value<CV> want{};
+    for (std::size_t b = 0; b < bra.cmpnts.len(); ++b)
+      for (std::size_t k = 0; k < ket.cmpnts.len(); ++k) {
+        Value<CV> sum{};
+        for (std::size_t t = 0; t < n_term; ++t) {
+          const auto r = apply_normal_cmpnt_to_state_word(op.cmpnts.cre_row(t)[0], op.cmpnts.ann_row(t)[0],
+                                                          ket.cmpnts.first_word(k));
+          if (r && r->state == bra.cmpnts.first_word(b)) sum = sum + with_sign(op.coeffs.get(t), r->negative);
+        }
+        want = want + (conj(bra.coeffs.get(b)) * ket.coeffs.get(k)) * sum;
+      }
+    const auto got = mat_elem(op.view(), bra.view(), ket.view());
+    ASSERT_TRUE(got.ok());
+    // A NaN's sign and payload depend on which operand the processor keeps,
+    // which the compiler may swap: any NaN stands for any other.
+    const auto same = [](double a, double b) {
+      return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    const fo::C g = as_c<CV>(*got), w = as_c<CV>(want);
+    EXPECT_TRUE(same(g.real(), w.real()) && same(g.imag(), w.imag())) << "trial " << trial << ": " << g << " " << w;
+  }
 }

@@ -8,11 +8,13 @@
 // order. The work is done on one 64-bit word per row, so registers of at
 // most 64 modes (no modes: the missing word reads as 0).
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/container/cmpnt_words.hpp"
@@ -85,6 +87,56 @@ struct FlatOp {
   std::size_t len() const noexcept { return coeffs.size(); }
 };
 
+// The operator's terms grouped by the modes they flip, C ^ A: a component
+// takes ket state k to bra state b only when C ^ A = b ^ k (A \ C leaves k,
+// C \ A enters it, A & C is emptied and refilled), so the candidates of a
+// pair are one run, found with one look-up. Within a run the terms keep
+// operator order, so every sum is formed as the plain loop over all terms
+// forms it.
+template <FermionCoeffVec CV>
+class FlipIndexedOp {
+ public:
+  using T = typename CV::value_type;
+
+  explicit FlipIndexedOp(NormalLincomb<const CV> op) {
+    const FlatOp<CV> flat(op);
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(flat.len());
+    for (std::size_t i = 0; i < flat.len(); ++i) order[i] = {flat.cre[i] ^ flat.ann[i], i};
+    std::sort(order.begin(), order.end());
+    flip_.resize(order.size());
+    cre_.resize(order.size());
+    ann_.resize(order.size());
+    coeffs_.resize(order.size());
+    for (std::size_t r = 0; r < order.size(); ++r) {
+      const std::size_t i = order[r].second;
+      flip_[r] = order[r].first;
+      cre_[r] = flat.cre[i];
+      ann_[r] = flat.ann[i];
+      coeffs_[r] = flat.coeffs[i];
+      if (r == 0 || flip_[r] != flip_[r - 1]) runs_.insert_new(flip_[r], r);
+    }
+  }
+
+  // The signed coefficients of the components taking ket to bra, summed in
+  // operator order from zero.
+  T basis_elem(std::uint64_t bra, std::uint64_t ket) const {
+    T sum{};
+    const std::uint64_t flip = bra ^ ket;
+    const std::size_t* start = runs_.find(flip);
+    if (start == nullptr) return sum;
+    for (std::size_t r = *start; r < flip_.size() && flip_[r] == flip; ++r) {
+      const auto image = apply_normal_cmpnt_to_state_word(cre_[r], ann_[r], ket);
+      if (image && image->state == bra) sum = sum + with_sign(coeffs_[r], image->negative);
+    }
+    return sum;
+  }
+
+ private:
+  std::vector<std::uint64_t> flip_, cre_, ann_;
+  std::vector<T> coeffs_;
+  tolvane::detail::FlatIndexTable runs_;
+};
+
 }  // namespace state_op_detail
 
 // Adds op |state> into `out`, which is not cleared first: for each operator
@@ -137,19 +189,12 @@ Result<typename CV::value_type, DifferentSpaces> mat_elem(NormalLincomb<const CV
   T total{};
   const std::size_t n_bra = bra.n_term(), n_ket = ket.n_term();
   if (n_bra == 0) return total;
-  const state_op_detail::FlatOp<CV> flat(op);
+  const state_op_detail::FlipIndexedOp<CV> indexed(op);
   for (std::size_t i = 0; i < n_bra; ++i) {
     const std::uint64_t b = bra.list().first_word(i);
     const T bc = conj(bra.coeffs().get(i));
-    for (std::size_t j = 0; j < n_ket; ++j) {
-      const std::uint64_t k = ket.list().first_word(j);
-      T sum{};
-      for (std::size_t t = 0; t < flat.len(); ++t) {
-        const auto r = apply_normal_cmpnt_to_state_word(flat.cre[t], flat.ann[t], k);
-        if (r && r->state == b) sum = sum + with_sign(flat.coeffs[t], r->negative);
-      }
-      total = total + (bc * ket.coeffs().get(j)) * sum;
-    }
+    for (std::size_t j = 0; j < n_ket; ++j)
+      total = total + (bc * ket.coeffs().get(j)) * indexed.basis_elem(b, ket.list().first_word(j));
   }
   return total;
 }
