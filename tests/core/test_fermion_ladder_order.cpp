@@ -113,3 +113,39 @@ TEST(LadderOrder, SpringsReadAsProducts) {
   read_spring(s, 1, ops);
   EXPECT_TRUE(ops.empty());
 }
+
+// A product of many contracted pairs is decided without its full ordering,
+// which would hold 2^k terms: a mode whose operators run from an
+// annihilator to a creator leaves 1 - n and is refused; runs a+ a a+
+// collapse to a+ with the sign of gathering the operators by mode.
+TEST(LadderOrder, ManyContractionsAreDecidedWithoutExpanding) {
+  for (const std::uint64_t n_mode : {47, 48}) {
+    const Modes modes = Modes::count(n_mode);
+    auto runs = [&](std::initializer_list<bool> kinds) {
+      LadderProduct ops;
+      for (const bool cre : kinds)
+        for (std::uint64_t m = 0; m < n_mode; ++m) ops.push_back({m, cre});
+      return ops;
+    };
+    NormalCmpntList target(modes);
+    target.resize(1);
+    LadderOrderer orderer;
+    EXPECT_FALSE(orderer.set_if_single_positive(modes, runs({false, true}), target, 0).value());
+    EXPECT_FALSE(orderer.set_if_single_positive(modes, runs({true, false, false}), target, 0).value());
+    // Each of the three run pairs holds n(n-1)/2 pairs of modes out of order.
+    const bool positive = 3 * (n_mode * (n_mode - 1) / 2) % 2 == 0;
+    EXPECT_EQ(orderer.set_if_single_positive(modes, runs({true, false, true}), target, 0).value(), positive)
+        << n_mode;
+    IndexSet all;
+    for (std::uint64_t m = 0; m < n_mode; ++m) all.insert(m);
+    if (positive) {
+      EXPECT_TRUE(target.cmpnt_eq(0, NormalCmpntList::from_valid_sets(modes, all, {}), 0));
+    }
+    // a a+ a per mode, gathered already: the annihilators with no sign.
+    LadderProduct gathered;
+    for (std::uint64_t m = 0; m < n_mode; ++m)
+      for (const bool cre : {false, true, false}) gathered.push_back({m, cre});
+    EXPECT_TRUE(orderer.set_if_single_positive(modes, gathered, target, 0).value());
+    EXPECT_TRUE(target.cmpnt_eq(0, NormalCmpntList::from_valid_sets(modes, {}, all), 0));
+  }
+}

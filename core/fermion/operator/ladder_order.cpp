@@ -59,6 +59,12 @@ LadderOrderer::Direct LadderOrderer::read_direct(std::span<const LadderOp> ops) 
   });
   perm_.resize(n);
   for (std::size_t k = 0; k < n; ++k) perm_[k] = keys_[k].second % n;
+  d.negative = perm_negative();
+  return d;
+}
+
+bool LadderOrderer::perm_negative() {
+  const std::size_t n = perm_.size();
   seen_.assign(n, false);
   std::size_t cycles = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -66,8 +72,35 @@ LadderOrderer::Direct LadderOrderer::read_direct(std::span<const LadderOp> ops) 
     ++cycles;
     for (std::size_t j = k; !seen_[j]; j = perm_[j]) seen_[j] = true;
   }
-  d.negative = ((n - cycles) & 1) != 0;
-  return d;
+  return ((n - cycles) & 1) != 0;
+}
+
+// Gathering each mode's operators in product order costs the sign of that
+// stable permutation; a mode's run must then alternate (a repeat vanishes)
+// and collapses without a sign: a+ a a+ = a+, a a+ a = a, (a+ a)^k = a+ a,
+// while a run from an annihilator to a creator is 1 - n, two components.
+// Deciding this directly keeps a text of k contracted pairs from expanding
+// into the 2^k terms of its full ordering only to be refused.
+std::optional<bool> LadderOrderer::collapse_runs(std::span<const LadderOp> ops) {
+  const std::size_t n = ops.size();
+  keys_.clear();
+  for (std::size_t k = 0; k < n; ++k) keys_.emplace_back(ops[k].mode, k);
+  std::sort(keys_.begin(), keys_.end());
+  collapsed_.clear();
+  for (std::size_t k = 0; k < n;) {
+    std::size_t end = k + 1;
+    for (; end < n && keys_[end].first == keys_[k].first; ++end)
+      if (ops[keys_[end].second].is_creation == ops[keys_[end - 1].second].is_creation) return std::nullopt;
+    const LadderOp& first = ops[keys_[k].second];
+    const LadderOp& last = ops[keys_[end - 1].second];
+    if (!first.is_creation && last.is_creation) return std::nullopt;
+    collapsed_.push_back(first);
+    if (first.is_creation && !last.is_creation) collapsed_.push_back(last);
+    k = end;
+  }
+  perm_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) perm_[k] = keys_[k].second;
+  return perm_negative();
 }
 
 Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> LadderOrderer::normal_order(
@@ -107,9 +140,12 @@ Result<bool, ModeOutOfBounds> LadderOrderer::set_if_single_positive(const Modes&
     write_ops(out, i, ops);
     return true;
   }
-  TOLVANE_TRY_ASSIGN(const OwnedNormalLincomb<RealVec> ordered, normal_order(modes, ops));
-  if (ordered.cmpnts.len() != 1 || ordered.coeffs.get(0) != 1.0) return false;
-  out.cmpnt_copy(i, ordered.cmpnts, 0);
+  const std::optional<bool> gathered_negative = collapse_runs(ops);
+  if (!gathered_negative) return false;
+  const Direct c = read_direct(collapsed_);
+  check(c.applies && !c.zero, "a collapsed product has no contraction and no repeat");
+  if (c.negative != *gathered_negative) return false;
+  write_ops(out, i, collapsed_);
   return true;
 }
 

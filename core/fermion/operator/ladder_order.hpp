@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -55,10 +56,17 @@ class LadderOrderer {
     bool negative = false;
   };
   Direct read_direct(std::span<const LadderOp> ops);
+  // A product with contractions collapsed to one without, into collapsed_,
+  // with the sign of the collapse (true for -1); nullopt when the product is
+  // not one component: it vanishes, or some mode leaves 1 - n.
+  std::optional<bool> collapse_runs(std::span<const LadderOp> ops);
+  // (n - cycles) mod 2 of the permutation in perm_, as a sign.
+  bool perm_negative();
 
   std::vector<std::pair<std::uint64_t, std::size_t>> keys_;  // (key, position)
   std::vector<std::size_t> perm_;
   std::vector<bool> seen_;
+  LadderProduct collapsed_;
 };
 
 // String i of the springs as ladder operators, over what `out` held.
