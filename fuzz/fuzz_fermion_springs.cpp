@@ -22,27 +22,6 @@ using namespace tolvane::fermion;
 using fuzz::expect;
 using fuzz::quoted;
 
-// Every element is stored, so the printed form keeps the strings and the
-// largest mode; a last string that is empty prints as nothing, since a
-// trailing comma adds no component.
-void check_printed_form(const FermionSprings& s) {
-  const std::string text = s.fmt();
-  const auto back = parse_fermion_springs(text);
-  expect(back.ok(), "the printed form of fermion springs does not read back",
-         [&] { return quoted(text) + ": " + back.error().debug(); });
-  const std::size_t n = s.n_string();
-  const bool last_empty = n != 0 && s.get(n - 1).empty();
-  const std::size_t kept = last_empty ? n - 1 : n;
-  bool same = back->n_string() == kept && back->modes() == s.modes() && back->codes() == s.codes() &&
-              back->max_mode() == s.max_mode();
-  for (std::size_t i = 0; same && i < kept; ++i) same = back->ends()[i] == s.ends()[i];
-  expect(same, "the printed form of fermion springs reads back as other strings",
-         [&] { return quoted(text) + " reads back as " + quoted(back->fmt()); });
-  if (!last_empty)
-    expect(back->fmt() == text, "the printed form of fermion springs is not stable",
-           [&] { return quoted(text) + " prints again as " + quoted(back->fmt()); });
-}
-
 Modes default_modes(const FermionSprings& s) {
   return Modes::count(s.max_mode() ? std::uint64_t{*s.max_mode()} + 1 : 0);
 }
@@ -94,29 +73,9 @@ void fuzz_one(const std::uint8_t* data, std::size_t size) {
   const auto single = parse_fermion_springs_one_part(text);
   const auto parts = parse_fermion_springs_parts(text);
 
-  // The one-part reader stops at the first "*", so it may succeed where the
-  // others fail, never the other way round; what it reads is what they read.
-  if (!single.ok())
-    expect(!first.ok() && first.error() == single.error(),
-           "the one-part reader fails where the first-part reader does not",
-           [&] { return quoted(text) + ": " + single.error().debug(); });
-  if (single.ok() && *single) {
-    expect(first.ok() && fuzz::same_springs(**single, *first), "the one-part reading differs from the first parts",
-           [&] { return quoted(text); });
-    expect(parts.ok() && parts->n_part() == 1, "a text of one part reads as another number of parts",
-           [&] { return quoted(text); });
-  }
-  if (parts.ok()) {
-    expect(first.ok(), "the parts reader reads a text that the first-part reader refuses",
-           [&] { return quoted(text) + ": " + first.error().debug(); });
-    if (parts->n_part() == 0)
-      expect(first->n_string() == 0, "no part read, but strings", [&] { return quoted(text); });
-    else
-      expect(fuzz::same_springs(parts->stored(0), *first), "part 0 differs from the first-part reading",
-             [&] { return quoted(text); });
-  }
+  fuzz::check_readings(text, first, single, parts);
   if (!first.ok()) return;
-  check_printed_form(*first);
+  fuzz::check_printed_form(*first, [](std::string_view t) { return parse_fermion_springs(t); }, "fermion springs");
   check_arrays(text, *first);
 }
 
