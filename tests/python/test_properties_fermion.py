@@ -1,6 +1,8 @@
 """Properties of fermionic operators on generated inputs: normal ordering keeps the
 occupation-basis matrix, the normal array's constructor takes a product exactly when it orders to
-one component with +1, and the mappings to qubits are homomorphisms, map(A B) = map(A) map(B)."""
+one component with +1, the mappings to qubits are homomorphisms, map(A B) = map(A) map(B), and
+normal-ordered linear combinations multiply, take adjoints and act on states as their matrices do.
+Coefficients are small dyadic numbers, so every comparison is exact."""
 
 import numpy as np
 import pytest
@@ -11,6 +13,7 @@ from _tolvane import (
     BravyiKitaevMapper,
     ComplexVec,
     FermionSprings,
+    FermionStateArray,
     JordanWignerMapper,
     Map,
     Modes,
@@ -20,6 +23,7 @@ from _tolvane import (
     Qubits,
 )
 from fermion_oracle import cmpnt, product
+from pauli_oracle import complex_vec, real_vec
 
 BOUNDED = settings(max_examples=40, deadline=None)
 FERMIONIC = [JordanWignerMapper, ParityMapper, BravyiKitaevMapper]
@@ -120,3 +124,105 @@ def test_mappings_commute_with_products(data):
     out, m, oc = QubitPauliArray(Qubits.from_count(n)), Map(), ComplexVec()
     QubitPauliArray.lincomb_mul_complex(a, av, b, bv, out, m, oc)
     assert mapped_terms(mapper.apply_complex(lhs + rhs)) == mapped_terms((out, m, oc))
+
+
+# ---- normal-ordered linear combinations ----------------------------------------------------------------
+
+TWINS = {"real": real_vec, "complex": complex_vec}
+
+
+def coeff(twin):
+    part = st.sampled_from([-2, -1, -0.5, 0, 0.5, 1, 3])
+    return part if twin == "real" else st.builds(complex, part, part)
+
+
+def subsets(n):
+    return st.sets(st.integers(0, n - 1), max_size=n) if n else st.just(set())
+
+
+@st.composite
+def normal_op(draw, n, twin):
+    """(array, coefficients) with components drawn from a pool of at most three, so that products
+    merge and cancel."""
+    pool = draw(st.lists(st.tuples(subsets(n), subsets(n)), min_size=1, max_size=3))
+    picked = draw(st.lists(st.sampled_from(pool), max_size=4))
+    a = NormalFermionOperatorArray(Modes.from_count(n))
+    a.resize(len(picked))
+    for i, (cre, ann) in enumerate(picked):
+        a.cmpnt_set_from_sets(i, cre, ann)
+    return a, TWINS[twin]([draw(coeff(twin)) for _ in picked])
+
+
+@st.composite
+def state_combination(draw, n, twin):
+    """(FermionStateArray, coefficients); states may repeat, each term adds on its own."""
+    rows = draw(st.lists(subsets(n), max_size=4))
+    s = FermionStateArray(Modes.from_count(n))
+    s.resize(len(rows))
+    for i, occupied in enumerate(rows):
+        s.cmpnt_set_from_set(i, occupied)
+    return s, TWINS[twin]([draw(coeff(twin)) for _ in rows])
+
+
+def normal_terms(a, v):
+    return {sets_of(a, i): v[i] for i in range(len(a))}
+
+
+def normal_matrix(n, a, v):
+    return sum((v[i] * cmpnt(n, *sets_of(a, i)) for i in range(len(a))), np.zeros((1 << n, 1 << n), dtype=complex))
+
+
+def state_vector(n, s, v):
+    out = np.zeros(1 << n, dtype=complex)
+    for i in range(len(s)):
+        out[sum(1 << j for j in s.cmpnt_get_set(i))] += v[i]
+    return out
+
+
+def mul(twin, lhs, rhs):
+    return getattr(NormalFermionOperatorArray, f"lincomb_mul_{twin}")(*lhs, *rhs)
+
+
+def adjoint(twin, op):
+    return getattr(NormalFermionOperatorArray, f"lincomb_adjoint_{twin}")(*op)
+
+
+@BOUNDED
+@given(st.data())
+def test_normal_products_associate_and_reverse_under_the_adjoint(data):
+    n = data.draw(st.integers(0, 4))
+    twin = data.draw(st.sampled_from(list(TWINS)))
+    a, b, c = (data.draw(normal_op(n, twin)) for _ in range(3))
+    ab = mul(twin, a, b)
+    np.testing.assert_array_equal(normal_matrix(n, *ab), normal_matrix(n, *a) @ normal_matrix(n, *b))
+    assert normal_terms(*mul(twin, ab, c)) == normal_terms(*mul(twin, a, mul(twin, b, c)))
+    # (A B)^dagger = B^dagger A^dagger, and the adjoint is the conjugate transpose.
+    assert normal_terms(*adjoint(twin, ab)) == normal_terms(*mul(twin, adjoint(twin, b), adjoint(twin, a)))
+    np.testing.assert_array_equal(normal_matrix(n, *adjoint(twin, a)), normal_matrix(n, *a).conj().T)
+
+
+@BOUNDED
+@given(st.data())
+def test_normal_operators_on_states_agree_with_their_products_and_matrices(data):
+    n = data.draw(st.integers(0, 4))
+    twin = data.draw(st.sampled_from(list(TWINS)))
+    a, b = data.draw(normal_op(n, twin)), data.draw(normal_op(n, twin))
+    ket, bra = data.draw(state_combination(n, twin)), data.draw(state_combination(n, twin))
+
+    def apply(op, state):
+        out, m = FermionStateArray(Modes.from_count(n)), Map()
+        w = TWINS[twin]([])
+        getattr(NormalFermionOperatorArray, f"apply_to_state_{twin}")(*op, *state, out, m, w)
+        return out, w
+
+    # A (B v) = (A B) v, and both are the matrix times the vector.
+    image = apply(a, apply(b, ket))
+    np.testing.assert_array_equal(state_vector(n, *image), state_vector(n, *apply(mul(twin, a, b), ket)))
+    np.testing.assert_array_equal(
+        state_vector(n, *image), normal_matrix(n, *a) @ normal_matrix(n, *b) @ state_vector(n, *ket)
+    )
+    # <bra| A |ket> = conj(<ket| A^dagger |bra>) = bra^dagger M ket.
+    elem = getattr(NormalFermionOperatorArray, f"mat_elem_{twin}")
+    got = elem(*a, *bra, *ket)
+    assert got == np.conj(elem(*adjoint(twin, a), *ket, *bra))
+    assert got == np.conj(state_vector(n, *bra)) @ normal_matrix(n, *a) @ state_vector(n, *ket)

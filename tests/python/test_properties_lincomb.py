@@ -50,6 +50,13 @@ def state_vector(n, rows, coeffs):
     return v
 
 
+def operator_case(data):
+    """(n, twin, strings, coefficients) of one drawn operator."""
+    n = data.draw(SIZES)
+    twin = data.draw(st.sampled_from(list(TWINS)))
+    return (n, twin, *data.draw(combination(n, twin)))
+
+
 def in_step(a, m):
     return len(m) == len(a) and all(a.mapped_lookup(m, a, i) == i for i in range(len(a)))
 
@@ -86,9 +93,7 @@ def test_product_is_the_matrix_product_and_associates(data):
 @BOUNDED
 @given(st.data())
 def test_apply_to_state_adds_m_v_into_the_output(data):
-    n = data.draw(SIZES)
-    twin = data.draw(st.sampled_from(list(TWINS)))
-    strings, coeffs = data.draw(combination(n, twin))
+    n, twin, strings, coeffs = operator_case(data)
     rows, sc = data.draw(state_combination(n, twin))
     before = data.draw(state_combination(n, "complex"))
     # The output holds each basis state once, as the map requires, none with an exact zero.
@@ -109,9 +114,7 @@ def test_apply_to_state_adds_m_v_into_the_output(data):
 @BOUNDED
 @given(st.data())
 def test_mat_elem_is_bra_dagger_m_ket(data):
-    n = data.draw(SIZES)
-    twin = data.draw(st.sampled_from(list(TWINS)))
-    strings, coeffs = data.draw(combination(n, twin))
+    n, twin, strings, coeffs = operator_case(data)
     bra, bc = data.draw(state_combination(n, twin))
     ket, kc = data.draw(state_combination(n, twin))
     op = op_matrix(n, strings, coeffs)
