@@ -14,6 +14,7 @@ from _tolvane import (
     ComplexVec,
     FermionSprings,
     FermionStateArray,
+    GeneralFermionOperatorArray,
     JordanWignerMapper,
     Map,
     Modes,
@@ -226,3 +227,32 @@ def test_normal_operators_on_states_agree_with_their_products_and_matrices(data)
     got = elem(*a, *bra, *ket)
     assert got == np.conj(elem(*adjoint(twin, a), *ket, *bra))
     assert got == np.conj(state_vector(n, *bra)) @ normal_matrix(n, *a) @ state_vector(n, *ket)
+
+
+@st.composite
+def general_op(draw, n, twin):
+    """(GeneralFermionOperatorArray, coefficients) of products drawn from a pool of at most three."""
+    pool = draw(st.lists(ladder_products(n, 5), min_size=1, max_size=3))
+    picked = draw(st.lists(st.sampled_from(pool), max_size=4))
+    a = GeneralFermionOperatorArray(Modes.from_count(n), max(map(len, picked), default=0))
+    a.resize(len(picked))
+    for i, ops in enumerate(picked):
+        a.cmpnt_set_from_ops(i, [m for m, _ in ops], [c for _, c in ops])
+    return a, TWINS[twin]([draw(coeff(twin)) for _ in picked]), picked
+
+
+@BOUNDED
+@given(st.data())
+def test_normal_ordering_of_combinations_keeps_the_matrix_and_products(data):
+    n = data.draw(st.integers(1, 4))
+    twin = data.draw(st.sampled_from(list(TWINS)))
+    (a, av, a_ops), (b, bv, _) = data.draw(general_op(n, twin)), data.draw(general_op(n, twin))
+    order = getattr(GeneralFermionOperatorArray, f"lincomb_to_normal_order_{twin}")
+    na = order(a, av)
+    keys = [sets_of(na[0], i) for i in range(len(na[0]))]
+    assert len(set(keys)) == len(keys) == len(na[1]) and 0 not in list(na[1])
+    want = sum((av[i] * product(n, ops) for i, ops in enumerate(a_ops)), np.zeros((1 << n, 1 << n), dtype=complex))
+    np.testing.assert_array_equal(normal_matrix(n, *na), want)
+    # Ordering the product as written gives the product of the ordered factors.
+    ab = getattr(GeneralFermionOperatorArray, f"lincomb_mul_{twin}")(a, av, b, bv)
+    assert normal_terms(*order(*ab)) == normal_terms(*mul(twin, na, order(b, bv)))
