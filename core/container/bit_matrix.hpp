@@ -62,6 +62,15 @@ class BitMatrix {
 
   // r rows: new rows are zero, rows from r on are dropped.
   void resize(std::size_t r) { table_.resize_rows(r); }
+  // Room for r rows without moving the words.
+  void reserve(std::size_t r) { table_.reserve_rows(r); }
+  // Appends a row of n_word() words read from `words` (not pointing into
+  // this matrix); a bit set at or past n_bit aborts the call.
+  void push_row(const std::uint64_t* words) {
+    if (n_bit_ % 64 != 0 && n_word() != 0)
+      check((words[n_word() - 1] >> (n_bit_ % 64)) == 0, "row has bits set past the bit count");
+    table_.push_row(words);
+  }
   // n bits per row, every row keeping its bits below min(old, new).
   void resize_bits(std::size_t n);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -82,6 +83,20 @@ class Table {
   // Moves the last row over row i and drops the last row. An empty table
   // stays empty.
   void swap_remove_row(std::size_t i);
+
+  // Room for n_row rows without moving the words; changes no row.
+  void reserve_rows(std::size_t n_row) { words_.reserve(checked_size_mul(n_row, n_word_)); }
+
+  // Appends a row of n_word() words read from `words`, which must not point
+  // into this table.
+  void push_row(const std::uint64_t* words) {
+    check(n_row_ < words_.max_size(), "table already holds the largest row count");
+    // Word by word: rows are a few words, and push_back's inlined fast path
+    // costs a fraction of a range insert's call.
+    if (words_.capacity() - words_.size() < n_word_) words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_));
+    for (std::size_t k = 0; k < n_word_; ++k) words_.push_back(words[k]);
+    ++n_row_;
+  }
 
   // n_row rows; new rows are zero.
   void resize_rows(std::size_t n_row) {

@@ -90,6 +90,22 @@ class CmpntList {
   // New strings are identities; strings at and past `count` are dropped.
   // When the storage cannot be had, the list is left as it was.
   void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
+  // Room for `count` strings without moving the stored words.
+  void reserve(std::size_t count) {
+    x_part_.reserve(count);
+    z_part_.reserve(count);
+  }
+  // Appends the string of n_word() X words and as many Z words (neither
+  // pointing into this list); a bit past the register aborts the call.
+  void push_words(const std::uint64_t* x, const std::uint64_t* z) {
+    x_part_.push_row(x);
+    try {
+      z_part_.push_row(z);
+    } catch (...) {
+      x_part_.resize(len() - 1);  // shrinking back allocates nothing
+      throw;
+    }
+  }
   // A list already holding the largest count has no room for one more; the
   // count must not wrap to 0 (which would drop every string).
   void push_identity() {

@@ -18,17 +18,25 @@ namespace tolvane::qubit {
 
 namespace {
 
-// Adds (x, z) with coefficient c to a combination of one-word strings,
-// exactly as the generic add-term step does (sum into an equal string, append
-// a new one, remove an exact-zero sum by moving the last term into its
-// place), without building word views: `hash`, the hash of the pair, serves
-// the look-up, the insertion and a removal. Going through the generic step
-// instead makes the one-word product about a quarter slower, hence this copy
-// of its logic.
-inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map, std::uint64_t x,
-                              std::uint64_t z, std::uint64_t hash, Complex c) {
+// Adds the string of X words `x` and Z words `z` (kWords per part, or
+// `n_word` when kWords is 0) with coefficient c to a combination, exactly as
+// the generic add-term step does (sum into an equal string, append a new
+// one, remove an exact-zero sum by moving the last term into its place),
+// reading and appending the words in place rather than through word views:
+// `hash`, the hash of the string, serves the look-up, the insertion and a
+// removal. Going through the generic step instead costs about a quarter
+// more per product, hence this copy of its logic.
+template <std::size_t kWords>
+[[gnu::always_inline]] inline void add_product_term(CmpntList& list, ComplexVec& coeffs, CmpntMap& map,
+                                                    const std::uint64_t* x, const std::uint64_t* z,
+                                                    std::size_t n_word, std::uint64_t hash, Complex c) {
+  const std::size_t w = kWords != 0 ? kWords : n_word;
   const auto same = [&](std::size_t i) {
-    return list.x_part().row(i)[0] == x && list.z_part().row(i)[0] == z;
+    const std::uint64_t* const lx = list.x_part().row(i).data();
+    const std::uint64_t* const lz = list.z_part().row(i).data();
+    for (std::size_t k = 0; k < w; ++k)
+      if (lx[k] != x[k] || lz[k] != z[k]) return false;
+    return true;
   };
   std::optional<std::size_t> found;
   const MapLookup r = map.lookup(hash);
@@ -48,10 +56,7 @@ inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map
     coeffs.set(index, coeffs.get(index) + c);
   } else {
     const std::size_t n = list.len();
-    list.resize(n + 1);
-    const CmpntWordsMut w = list.cmpnt_words_mut(n);
-    w.first[0] = x;
-    w.second[0] = z;
+    list.push_words(x, z);
     // The map's count names the new component; in step with the list it is n.
     index = map.count();
     if (index != n) stored_hash = cmpnt_hash(list.cmpnt_words(index));
@@ -71,6 +76,22 @@ inline void add_term_one_word(CmpntList& list, ComplexVec& coeffs, CmpntMap& map
 bool assume_same(const Result<bool, DifferentQubits>& r) {
   check(r.ok(), "number operator on another register than its operator");
   return r.value();
+}
+
+// The products make at most n_lhs * n_rhs distinct strings, and no more than
+// 4^n on n qubits. Room for that many (up to a cap) is taken for the words
+// and coefficients at once, so they never move while the output fills: only
+// address space, since pages are touched as terms arrive. The map is left to
+// grow: a table sized for every product would turn the look-ups of products
+// that cancel or merge into cache misses.
+void reserve_for_products(PauliLincomb<ComplexVec> out, std::size_t n_lhs, std::size_t n_rhs) {
+  constexpr std::size_t kCap = std::size_t{1} << 20;
+  std::size_t bound = kCap;
+  if (std::size_t n = 0; !__builtin_mul_overflow(n_lhs, n_rhs, &n)) bound = std::min(bound, n);
+  if (const std::size_t n_qubit = out.list().n_qubit(); 2 * n_qubit < 64)
+    bound = std::min<std::size_t>(bound, std::uint64_t{1} << (2 * n_qubit));
+  out.list().reserve(bound);
+  out.coeffs().reserve(bound);
 }
 
 }  // namespace
@@ -93,6 +114,7 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
   const std::size_t n_lhs = lhs.n_term();
   const std::size_t n_rhs = rhs.n_term();
   if (n_lhs == 0 || n_rhs == 0) return {};
+  reserve_for_products(out, n_lhs, n_rhs);
 
   if (l_list.n_word() == 1) {
     // Registers of 1 to 64 qubits: the operands' words are read once into
@@ -110,7 +132,7 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
     };
     HashAheadRing<Product> ahead;
     const auto add = [&](const Product& p, std::uint64_t hash) {
-      add_term_one_word(out_list, out_coeffs, out_map, p.x, p.z, hash, p.c);
+      add_product_term<1>(out_list, out_coeffs, out_map, &p.x, &p.z, 1, hash, p.c);
     };
     for (std::size_t i = 0; i < n_lhs; ++i) {
       const std::uint64_t lx = l_list.x_part().row(i)[0], lz = l_list.z_part().row(i)[0];
@@ -132,8 +154,10 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
   CmpntList scratch(l_list.qubits());
   scratch.resize(Ahead::kCapacity + 1);
   Ahead ahead;
+  const std::size_t n_word = l_list.n_word();
   const auto add = [&](const std::pair<std::size_t, Complex>& p, std::uint64_t hash) {
-    out.add_term_hashed(scratch.cmpnt_words(p.first), hash, p.second);
+    add_product_term<0>(out_list, out_coeffs, out_map, scratch.x_part().row(p.first).data(),
+                        scratch.z_part().row(p.first).data(), n_word, hash, p.second);
   };
   std::size_t row = 0;
   for (std::size_t i = 0; i < n_lhs; ++i) {
