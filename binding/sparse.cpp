@@ -63,17 +63,33 @@ template py::Object csr_to_scipy(CsrMatrix<Complex, std::uint64_t>);
 template py::Object csr_to_scipy(CsrMatrix<Complex, std::int64_t>);
 template py::Object csr_to_scipy(CsrMatrix<Complex, std::int32_t>);
 
+namespace {
+
+// Whether SciPy keeps int32 indices for a matrix of 2^n rows holding at most
+// `per_row` entries in each: it does when both dimensions and every index
+// fit them.
+bool int32_fits(std::size_t n_qubit, std::size_t per_row) {
+  constexpr std::uint64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  std::uint64_t bound = 0;
+  return n_qubit <= 30 && !__builtin_mul_overflow(std::uint64_t{1} << n_qubit, per_row, &bound) &&
+         bound <= kMax32;
+}
+
+}  // namespace
+
 template <qubit::PauliCoeffVec CV>
 py::Object lincomb_to_scipy(qubit::PauliLincomb<const CV> lc, bool big_endian) {
-  // SciPy keeps int32 indices when both dimensions and every index fit
-  // them; the matrix has 2^n rows and at most one entry per term and row.
-  constexpr std::uint64_t kMax32 = std::numeric_limits<std::int32_t>::max();
-  const std::size_t n = lc.list().n_qubit();
-  std::uint64_t bound = 0;
-  const bool narrow = n <= 30 && !__builtin_mul_overflow(std::uint64_t{1} << n, lc.n_term(), &bound) &&
-                      bound <= kMax32;
-  if (narrow) return csr_to_scipy(ok_or_raise(qubit::to_sparse<CV, std::int32_t>(lc, big_endian)));
+  // At most one entry per term and row.
+  if (int32_fits(lc.list().n_qubit(), lc.n_term()))
+    return csr_to_scipy(ok_or_raise(qubit::to_sparse<CV, std::int32_t>(lc, big_endian)));
   return csr_to_scipy(ok_or_raise(qubit::to_sparse<CV, std::int64_t>(lc, big_endian)));
+}
+
+py::Object cmpnt_to_scipy(const qubit::CmpntList& list, std::size_t i, bool big_endian) {
+  // From 64 qubits on the core's OutOfBounds is raised whatever the type.
+  if (int32_fits(list.n_qubit(), 1))
+    return csr_to_scipy(ok_or_raise(qubit::cmpnt_to_sparse<std::int32_t>(list, i, big_endian)));
+  return csr_to_scipy(ok_or_raise(qubit::cmpnt_to_sparse<std::int64_t>(list, i, big_endian)));
 }
 
 template py::Object lincomb_to_scipy<RealVec>(qubit::PauliLincomb<const RealVec>, bool);

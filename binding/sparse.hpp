@@ -35,4 +35,9 @@ py::Object csr_to_scipy(CsrMatrix<Complex, I> matrix);
 template <qubit::PauliCoeffVec CV>
 py::Object lincomb_to_scipy(qubit::PauliLincomb<const CV> lc, bool big_endian);
 
+// The matrix of string i of a list (an index below its length), handed to
+// SciPy with its indices in the type SciPy keeps, as for a combination of
+// that one string. More than 63 qubits raise IndexError.
+py::Object cmpnt_to_scipy(const qubit::CmpntList& list, std::size_t i, bool big_endian);
+
 }  // namespace tolvane::binding

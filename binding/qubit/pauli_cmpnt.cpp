@@ -225,7 +225,7 @@ std::string cmpnt_to_string(Self self, std::int64_t i) { return self->cmpnt_to_s
 // combinations; a matrix that cannot be allocated raises MemoryError.
 py::Object cmpnt_to_sparse_matrix(Self self, std::int64_t i, bool big_endian) {
   const std::size_t k = at(i, self->len());
-  return csr_to_scipy(ok_or_raise(qubit::cmpnt_to_sparse(*self, k, big_endian)));
+  return cmpnt_to_scipy(*self, k, big_endian);
 }
 
 constexpr py::Str kStoreIn = "and store the resulting cmpnt in\ncmpnt `i_lhs` of `self`";

@@ -72,7 +72,7 @@ py::Object pauli_lincomb_real(std::uint64_t n_qubit, std::vector<std::vector<std
 // The matrix of one string.
 py::Object pauli_string(std::uint64_t n_qubit, std::vector<std::uint8_t> letters, bool big_endian) {
   const CmpntList l = pauli_list(n_qubit, {letters});
-  return binding::csr_to_scipy(binding::ok_or_raise(qubit::cmpnt_to_sparse(l, 0, big_endian)));
+  return binding::cmpnt_to_scipy(l, 0, big_endian);
 }
 
 }  // namespace

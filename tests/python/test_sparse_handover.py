@@ -151,6 +151,35 @@ def test_lincomb_indices_come_in_the_type_scipy_keeps(n_qubit, n_term):
     np.testing.assert_array_equal(indices, want.indices)
 
 
+@pytest.mark.parametrize("n_qubit", [0, 1, 4, 9])
+@pytest.mark.parametrize("big_endian", [False, True])
+def test_string_indices_come_in_the_type_scipy_keeps(n_qubit, big_endian):
+    """One string's matrix as well: int32 indices, and exactly the matrix
+    SciPy makes of the same entries given as uint64."""
+    letters = [int(x) for x in np.random.default_rng(n_qubit).integers(0, 4, n_qubit)]
+    got = SparseHooks.pauli_string(n_qubit, letters, big_endian)
+    want = scipy_sparse.csr_matrix(
+        (got.data.copy(), got.indices.astype(np.uint64), got.indptr.astype(np.uint64)), shape=got.shape
+    )
+    for a, b in [(got.data, want.data), (got.indices, want.indices), (got.indptr, want.indptr)]:
+        assert a.dtype == b.dtype
+        np.testing.assert_array_equal(a, b)
+    assert got.indices.dtype == np.int32 and got.indptr.dtype == np.int32
+    dense = np.ones((1, 1))
+    for code in letters if big_endian else letters[::-1]:
+        dense = np.kron(dense, PAULI[code])
+    np.testing.assert_array_equal(got.toarray(), dense)
+
+
+def test_string_arrays_reach_scipy_as_int32(recorder):
+    SparseHooks.pauli_string(2, [1, 2], False)
+    [((data, indices, indptr), shape)] = [c[0] for c in recorder.calls]
+    assert data.dtype == np.complex128 and data.tolist() == [-1j, -1j, 1j, 1j]
+    assert indices.dtype == np.int32 and indices.tolist() == [3, 2, 1, 0]
+    assert indptr.dtype == np.int32 and indptr.tolist() == [0, 1, 2, 3, 4]
+    assert shape == (4, 4)
+
+
 def test_lincomb_arrays_reach_scipy_as_int32(recorder):
     SparseHooks.pauli_lincomb(2, [[1, 0], [0, 3]], [1, 2j], False)
     [((data, indices, indptr), shape)] = [c[0] for c in recorder.calls]

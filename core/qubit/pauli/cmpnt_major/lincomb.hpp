@@ -75,9 +75,11 @@ Result<CsrMatrix<Complex, I>, OutOfBounds> to_sparse(PauliLincomb<const CV> lc, 
 
 // The 2^n x 2^n matrix of string i (an index below the string count; the
 // call aborts otherwise). OutOfBounds(n, 64, Element) from 64 qubits on.
-inline Result<CsrMatrix<Complex>, OutOfBounds> cmpnt_to_sparse(const CmpntList& list, std::size_t i,
-                                                               bool big_endian) {
-  return pauli_row_to_sparse(list.x_part().row(i), list.z_part().row(i), list.n_qubit(), big_endian);
+// Indices as pauli_row_to_sparse takes them.
+template <class I = std::uint64_t>
+Result<CsrMatrix<Complex, I>, OutOfBounds> cmpnt_to_sparse(const CmpntList& list, std::size_t i,
+                                                           bool big_endian) {
+  return pauli_row_to_sparse<I>(list.x_part().row(i), list.z_part().row(i), list.n_qubit(), big_endian);
 }
 
 }  // namespace tolvane::qubit

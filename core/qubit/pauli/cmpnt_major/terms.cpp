@@ -13,14 +13,17 @@
 
 namespace tolvane::qubit {
 
-Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
-                                                            std::span<const std::uint64_t> z, std::size_t n,
-                                                            bool big_endian) {
+template <class I>
+Result<CsrMatrix<Complex, I>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
+                                                               std::span<const std::uint64_t> z, std::size_t n,
+                                                               bool big_endian) {
   if (n >= 64) return err(OutOfBounds{n, 64, IndexKind::Element});
   check(x.size() == z.size() && x.size() * 64 >= n, "Pauli rows narrower than the register");
   const std::uint64_t dim = std::uint64_t{1} << n;
   check_alloc_len<Complex>(dim);
-  check_alloc_len<std::uint64_t>(dim + 1);
+  check_alloc_len<I>(dim + 1);
+  check(dim <= std::uint64_t{std::numeric_limits<I>::max()},
+        "sparse matrix indices do not fit the index type asked for");
 
   std::uint64_t n_y = 0;
   std::uint64_t m = 0;
@@ -31,27 +34,35 @@ Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std:
       m |= std::uint64_t{1} << (big_endian ? n - 1 - j : j);
   }
 
-  CsrMatrix<Complex> out;
+  CsrMatrix<Complex, I> out;
   out.n_row = out.n_col = dim;
   out.cols.resize_for_overwrite(dim);
   out.values.resize_for_overwrite(dim);
   out.row_ptrs.resize_for_overwrite(dim + 1);
-  std::iota(out.row_ptrs.begin(), out.row_ptrs.end(), std::uint64_t{0});
+  std::iota(out.row_ptrs.begin(), out.row_ptrs.end(), I{0});
   // Row 0 holds (-i)^(number of Y), the conjugate phase code read as a number.
-  out.cols[0] = m;
+  out.cols[0] = static_cast<I>(m);
   out.values[0] = phase_complex(static_cast<std::uint8_t>((4 - (n_y & 3)) & 3));
   for (std::size_t b = 0; b < n; ++b) {
-    const std::uint64_t v = std::uint64_t{1} << b;
+    const auto v = static_cast<I>(std::uint64_t{1} << b);
     const std::uint8_t code = get_pauli_bits(x.data(), z.data(), x.size(), big_endian ? n - 1 - b : b);
     const bool flip = code == PauliMatrix::X || code == PauliMatrix::Y;
     const bool neg = code == PauliMatrix::Y || code == PauliMatrix::Z;
-    for (std::uint64_t r = 0; r < v; ++r) {
-      out.cols[v + r] = flip ? out.cols[r] - v : out.cols[r] + v;
+    for (I r = 0; r < v; ++r) {
+      out.cols[v + r] = static_cast<I>(flip ? out.cols[r] - v : out.cols[r] + v);
       out.values[v + r] = neg ? negated(out.values[r]) : out.values[r];
     }
   }
   return out;
 }
+
+#define TOLVANE_PAULI_ROW_TO_SPARSE(I)                                                                         \
+  template Result<CsrMatrix<Complex, I>, OutOfBounds> pauli_row_to_sparse<I>(                                 \
+      std::span<const std::uint64_t>, std::span<const std::uint64_t>, std::size_t, bool);
+TOLVANE_PAULI_ROW_TO_SPARSE(std::uint64_t)
+TOLVANE_PAULI_ROW_TO_SPARSE(std::int64_t)
+TOLVANE_PAULI_ROW_TO_SPARSE(std::int32_t)
+#undef TOLVANE_PAULI_ROW_TO_SPARSE
 
 namespace {
 

@@ -40,8 +40,10 @@ inline constexpr Complex negated(Complex c) noexcept { return {-c.re, -c.im}; }
 // The 2^n x 2^n matrix of one Pauli string given by its X and Z rows (one
 // entry per row, filled by doubling over the bits). OutOfBounds(n, 64,
 // Element) from 64 qubits on; a matrix too large to allocate ends as an
-// allocation failure.
-Result<CsrMatrix<Complex>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
+// allocation failure. Indices are std::uint64_t, or std::int64_t or
+// std::int32_t when 2^n fits the type (other calls abort).
+template <class I = std::uint64_t>
+Result<CsrMatrix<Complex, I>, OutOfBounds> pauli_row_to_sparse(std::span<const std::uint64_t> x,
                                                             std::span<const std::uint64_t> z, std::size_t n,
                                                             bool big_endian);
 
