@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -34,21 +33,24 @@ FermionMapper construct(py::Clone<QubitsClass> qubits, std::optional<std::vector
   return ok_or_raise(FermionMapper::make(Cls::kKind, std::move(qubits.value), ordering));
 }
 
-template <class VecCls>
-using MappedTuple = std::tuple<py::New<QubitPauliArrayClass>, py::New<MapClass>, py::New<VecCls>>;
-
-// The product as a Pauli combination, its map in step. A mode past the
-// register, then a product of 32 or more operators, is ValueError before the
-// working list is touched.
+// The product as a Pauli combination, its map in step: the tuple (array,
+// map, coefficients). A mode past the register, then a product of 32 or more
+// operators, is ValueError before the working list is touched.
 template <class Cls, class VecCls>
-MappedTuple<VecCls> apply(py::RefMut<Cls> self, std::vector<fermion::LadderOp> ladder_operators) {
+py::Object apply(py::RefMut<Cls> self, std::vector<fermion::LadderOp> ladder_operators) {
   auto lc = [&] {
     if constexpr (std::is_same_v<VecCls, ComplexVecClass>)
       return ok_or_raise(self->apply_complex(ladder_operators));
     else
       return ok_or_raise(self->apply_real(ladder_operators));
   }();
-  return {{std::move(lc.cmpnts)}, {std::move(lc.map)}, {std::move(lc.coeffs)}};
+  // Each payload moves straight into its object: one call maps many small
+  // products, so the result skips the tuple of payloads that would move
+  // them twice more.
+  const py::Object cmpnts = py::make<QubitPauliArrayClass>(std::move(lc.cmpnts));
+  const py::Object map = py::make<MapClass>(std::move(lc.map));
+  const py::Object coeffs = py::make<VecCls>(std::move(lc.coeffs));
+  return py::check(PyTuple_Pack(3, cmpnts.get(), map.get(), coeffs.get()));
 }
 
 // A state on another mode count than the qubit count is ValueError, checked

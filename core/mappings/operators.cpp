@@ -119,11 +119,55 @@ Result<FermionMapper, ModeOrderingError> FermionMapper::make(
   return FermionMapper(std::move(c), std::move(d), PhasedCmpntList(std::move(qubits)));
 }
 
-Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& ops) {
-  const std::size_t n = n_mode();
+namespace {
+
+// Modes first, then the length: the order in which a bad product is refused.
+Status<MapProductError> check_product(const LadderProduct& ops, std::size_t n) {
   for (const LadderOp& o : ops)
     if (o.mode >= n) return err(ModeOutOfBounds{o.mode, n});
   if (ops.size() > kMaxMappedProductLen) return err(ProductTooLong{ops.size()});
+  return {};
+}
+
+// The operator's phase on top of the d string: +i (1) for an annihilator,
+// -i (3) for a creator.
+std::uint8_t d_phase(const LadderOp& o) { return static_cast<std::uint8_t>(1 + 2 * o.is_creation); }
+
+// A summed term of a short expansion: the first string r that holds it, and
+// its coefficient so far.
+template <class V>
+struct Summed {
+  std::size_t r;
+  V c;
+};
+
+// Sums a short expansion with the add-term rules, comparing strings directly
+// rather than through a map: a new string is appended, an equal one summed
+// into, and a sum of exact zero replaced by the last term. So the terms and
+// their order are those of adding the strings one by one into a fresh
+// combination. Returns the count of summed terms.
+template <class V, class Coeff, class Eq>
+std::size_t sum_short(std::size_t n_string, const Coeff& coeff, const Eq& eq, Summed<V>* summed) {
+  std::size_t n_summed = 0;
+  for (std::size_t r = 0; r < n_string; ++r) {
+    const std::optional<V> c = coeff(r);
+    if (!c) continue;
+    std::size_t j = 0;
+    while (j < n_summed && !eq(summed[j].r, r)) ++j;
+    if (j == n_summed) {
+      summed[n_summed++] = Summed<V>{r, *c};
+    } else {
+      summed[j].c = summed[j].c + *c;
+    }
+    if (is_zero(summed[j].c)) summed[j] = summed[--n_summed];
+  }
+  return n_summed;
+}
+
+}  // namespace
+
+Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& ops) {
+  TOLVANE_TRY(check_product(ops, n_mode()));
 
   CmpntList& s = scratch_.cmpnts;
   TwoBitVec& phases = scratch_.phases;
@@ -142,15 +186,15 @@ Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& o
   s.cmpnt_copy(0, c_, ops[0].mode);
   s.cmpnt_copy(1, d_, ops[0].mode);
   phases.set(0, 0);
-  phases.set(1, static_cast<std::uint8_t>(1 + 2 * ops[0].is_creation));
+  phases.set(1, d_phase(ops[0]));
   for (std::size_t t = 1; t < ops.size(); ++t) {
     const std::size_t m = ops[t].mode;
     const std::size_t half = std::size_t{1} << t;
-    const auto d_phase = static_cast<std::uint8_t>(1 + 2 * ops[t].is_creation);
+    const std::uint8_t dp = d_phase(ops[t]);
     for (std::size_t r = 0; r < half; ++r) {
       const std::uint8_t p = phases.get(r);
       const std::uint8_t kd = s.cmpnt_mul_unchecked(half + r, s, r, d_, m);
-      phases.set(half + r, static_cast<std::uint8_t>((p + kd + d_phase) & 3));
+      phases.set(half + r, static_cast<std::uint8_t>((p + kd + dp) & 3));
       const std::uint8_t kc = s.cmpnt_mul_unchecked(r, s, r, c_, m);
       phases.set(r, static_cast<std::uint8_t>((p + kc) & 3));
     }
@@ -161,14 +205,14 @@ Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& o
 template <class CV>
 Result<OwnedPauliLincomb<CV>, MapProductError> FermionMapper::apply(const LadderProduct& ops) {
   using value_type = typename CV::value_type;
-  TOLVANE_TRY(map_ladder_product(ops));
-  const std::size_t n_string = scratch_.len();
+  TOLVANE_TRY(check_product(ops, n_mode()));
   // At most 2^31 strings: the count is exact as a 32-bit number, and so is
   // its reciprocal as a double.
+  const std::size_t n_string = std::size_t{1} << ops.size();
   const double scale = 1.0 / static_cast<double>(static_cast<std::uint32_t>(n_string));
-  // The coefficient of string r, none for a string the real form leaves out.
-  const auto coeff = [&](std::size_t r) -> std::optional<value_type> {
-    const std::uint8_t p = scratch_.phases.get(r);
+  // The coefficient of a string of phase p, none for a string the real form
+  // leaves out.
+  const auto coeff_of = [scale](std::uint8_t p) -> std::optional<value_type> {
     if constexpr (std::is_same_v<CV, ComplexVec>) {
       return qubit::phase_times(p, scale);
     } else {
@@ -176,44 +220,84 @@ Result<OwnedPauliLincomb<CV>, MapProductError> FermionMapper::apply(const Ladder
       return p == 0 ? scale : -scale;
     }
   };
-  const CmpntList& s = scratch_.cmpnts;
   OwnedPauliLincomb<CV> out{CmpntList(qubits())};
+  // Left unset: only the entries a sum writes are read, and setting all 64
+  // cost the short products as much as their expansion.
+  union SummedSlots {
+    SummedSlots() {}
+    Summed<value_type> at[kSmallExpansion];
+  } slots;
+  Summed<value_type>* const summed = slots.at;
+
+  // Registers of one word with a short product: the expansion runs on plain
+  // words on the stack (the same products and phases as the working list
+  // would hold), equal strings are found by comparing their two words, and
+  // only the strings that survive are hashed.
+  if (c_.n_word() == 1 && !ops.empty() && n_string <= kSmallExpansion) {
+    std::uint64_t xs[kSmallExpansion], zs[kSmallExpansion];
+    std::uint8_t ps[kSmallExpansion];
+    const auto word = [](const BitMatrix& part, std::size_t row) { return part.row(row)[0]; };
+    xs[0] = word(c_.x_part(), ops[0].mode);
+    zs[0] = word(c_.z_part(), ops[0].mode);
+    ps[0] = 0;
+    xs[1] = word(d_.x_part(), ops[0].mode);
+    zs[1] = word(d_.z_part(), ops[0].mode);
+    ps[1] = d_phase(ops[0]);
+    for (std::size_t t = 1; t < ops.size(); ++t) {
+      const std::size_t m = ops[t].mode;
+      const std::uint64_t cx = word(c_.x_part(), m), cz = word(c_.z_part(), m);
+      const std::uint64_t dx = word(d_.x_part(), m), dz = word(d_.z_part(), m);
+      const std::uint8_t dp = d_phase(ops[t]);
+      const std::size_t half = std::size_t{1} << t;
+      for (std::size_t r = 0; r < half; ++r) {
+        const std::uint64_t x = xs[r], z = zs[r];
+        const std::uint8_t p = ps[r];
+        xs[half + r] = x ^ dx;
+        zs[half + r] = z ^ dz;
+        const std::uint8_t kd = qubit::pauli_product_phase_word(x, z, dx, dz);
+        ps[half + r] = static_cast<std::uint8_t>((p + kd + dp) & 3);
+        xs[r] = x ^ cx;
+        zs[r] = z ^ cz;
+        ps[r] = static_cast<std::uint8_t>((p + qubit::pauli_product_phase_word(x, z, cx, cz)) & 3);
+      }
+    }
+    const std::size_t n_summed = sum_short<value_type>(
+        n_string, [&](std::size_t r) { return coeff_of(ps[r]); },
+        [&](std::size_t a, std::size_t b) { return xs[a] == xs[b] && zs[a] == zs[b]; }, summed);
+    out.cmpnts.resize(n_summed);
+    out.coeffs.resize(n_summed);
+    out.map.reserve(n_summed);
+    for (std::size_t j = 0; j < n_summed; ++j) {
+      const std::uint64_t words[2] = {xs[summed[j].r], zs[summed[j].r]};
+      const CmpntWordsMut row = out.cmpnts.cmpnt_words_mut(j);
+      row.first[0] = words[0];
+      row.second[0] = words[1];
+      out.coeffs.set(j, summed[j].c);
+      check(out.map.insert(cmpnt_hash(WordSpan(words)), j), "mapped strings repeat after summing");
+    }
+    return out;
+  }
+
+  TOLVANE_TRY(map_ladder_product(ops));
+  const CmpntList& s = scratch_.cmpnts;
+  const auto coeff = [&](std::size_t r) { return coeff_of(scratch_.phases.get(r)); };
   if (n_string > kSmallExpansion) {
     const auto lc = out.view();
     for (std::size_t r = 0; r < n_string; ++r)
       if (const auto c = coeff(r)) lc.add_term(s.cmpnt_words(r), *c);
     return out;
   }
-  // A short expansion is summed by comparing strings directly, with the
-  // add-term rules (a new string appended, an equal one summed into, an exact
-  // zero replaced by the last term), and the result written in one go: the
-  // same terms in the same order, without growing the output term by term.
-  struct Summed {
-    std::size_t r;
-    std::uint64_t hash;
-    value_type c;
-  };
-  Summed summed[kSmallExpansion];
-  std::size_t n_summed = 0;
-  for (std::size_t r = 0; r < n_string; ++r) {
-    const auto c = coeff(r);
-    if (!c) continue;
-    const std::uint64_t h = cmpnt_hash(s.cmpnt_words(r));
-    std::size_t j = 0;
-    while (j < n_summed && !(summed[j].hash == h && s.cmpnt_eq(summed[j].r, s, r))) ++j;
-    if (j == n_summed) {
-      summed[n_summed++] = Summed{r, h, *c};
-    } else {
-      summed[j].c = summed[j].c + *c;
-    }
-    if (is_zero(summed[j].c)) summed[j] = summed[--n_summed];
-  }
+  // A short expansion on wider rows: summed by comparing strings, then
+  // written in one go, without growing the output term by term.
+  const std::size_t n_summed = sum_short<value_type>(
+      n_string, coeff, [&](std::size_t a, std::size_t b) { return s.cmpnt_eq(a, s, b); }, summed);
   out.cmpnts.resize(n_summed);
   out.coeffs.resize(n_summed);
+  out.map.reserve(n_summed);
   for (std::size_t j = 0; j < n_summed; ++j) {
     out.cmpnts.cmpnt_copy(j, s, summed[j].r);
     out.coeffs.set(j, summed[j].c);
-    check(out.map.insert(summed[j].hash, j), "mapped strings repeat after summing");
+    check(out.map.insert(cmpnt_hash(s.cmpnt_words(summed[j].r)), j), "mapped strings repeat after summing");
   }
   return out;
 }

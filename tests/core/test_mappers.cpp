@@ -365,19 +365,24 @@ TEST(FermionMapper, WorkedProducts) {
   EXPECT_EQ(jw.scratch().phases.get(3), 0u);
 }
 
-// Short expansions are summed by direct comparison, long ones through the
-// map: both give exactly the terms of the step-by-step sum, in its order.
+// Short expansions are summed by direct comparison (on one-word registers
+// without the working list), long ones through the map: all give exactly the
+// terms of the step-by-step sum, in its order, on one word, its last
+// position and wider rows.
 TEST(FermionMapper, ApplyIsTheStepByStepSum) {
   std::mt19937_64 rng(99);
-  for (const MapperKind kind : {MapperKind::JordanWigner, MapperKind::Parity, MapperKind::BravyiKitaev}) {
-    FermionMapper m = mapper(kind, 3);
-    for (std::size_t len = 0; len <= 8; ++len)
-      for (int trial = 0; trial < 6; ++trial) {
-        const LadderProduct ops = random_product(rng, 3, len);
-        expect_identical(m.apply_complex(ops).value(), literal_apply<ComplexVec>(m, ops));
-        expect_identical(m.apply_real(ops).value(), literal_apply<RealVec>(m, ops));
-      }
-  }
+  for (const std::size_t n : {3, 64, 70})
+    for (const MapperKind kind : {MapperKind::JordanWigner, MapperKind::Parity, MapperKind::BravyiKitaev}) {
+      FermionMapper m = mapper(kind, n);
+      for (std::size_t len = 0; len <= 8; ++len)
+        for (int trial = 0; trial < 6; ++trial) {
+          // Few modes, so that strings meet and cancel also on wide registers.
+          LadderProduct ops = random_product(rng, 3, len);
+          for (LadderOp& o : ops) o.mode = o.mode * (n - 1) / 2;
+          expect_identical(m.apply_complex(ops).value(), literal_apply<ComplexVec>(m, ops));
+          expect_identical(m.apply_real(ops).value(), literal_apply<RealVec>(m, ops));
+        }
+    }
 }
 
 TEST(FermionMapper, States) {
