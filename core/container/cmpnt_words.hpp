@@ -196,7 +196,13 @@ bool walk_runs(const RunPieces& a, const RunPieces& b, F&& f) {
 
 inline bool CmpntWords::eq(const CmpntWords& a, const CmpntWords& b) noexcept {
   if (a.size() != b.size()) return false;
-  const auto same = [](WordSpan x, WordSpan y) { return std::equal(x.begin(), x.end(), y.begin()); };
+  // A plain loop: the runs are mostly a word or two, where the library's
+  // comparison becomes a call to memcmp that costs more than the words.
+  const auto same = [](WordSpan x, WordSpan y) {
+    for (std::size_t k = 0; k < x.size(); ++k)
+      if (x[k] != y[k]) return false;
+    return true;
+  };
   // Lists of one kind and width split their runs alike.
   if (a.first_.size() == b.first_.size() && a.has_tail_ == b.has_tail_)
     return same(a.first_, b.first_) && same(a.second_, b.second_) && (!a.has_tail_ || a.tail_ == b.tail_);
