@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -220,4 +221,60 @@ TYPED_TEST(GeneralLincombTest, NormalOrderPreservesTheMatrix) {
       EXPECT_TRUE(fo::close(dense(normal), general_dense(g.cmpnts, g.coeffs, g.cmpnts.len())))
           << "n=" << n << " trial " << trial;
     }
+}
+
+// Normal ordering written out literally: each product rebuilt operator by
+// operator with the product of combinations, then added term by term.
+template <class CV>
+OwnedNormalLincomb<CV> literal_normal_order(const OwnedGeneralLincomb<CV>& g) {
+  const Modes& modes = g.cmpnts.modes();
+  OwnedNormalLincomb<CV> out{NormalCmpntList(modes)};
+  for (std::size_t i = 0; i < g.cmpnts.len(); ++i) {
+    OwnedNormalLincomb<CV> acc{NormalCmpntList(modes)};
+    acc.cmpnts.resize(1);
+    acc.coeffs.push(coeff<CV>(1));
+    for (const LadderOp& o : g.cmpnts.get_product(i)) {
+      OwnedNormalLincomb<CV> single{NormalCmpntList(modes)};
+      single.cmpnts.resize(1);
+      EXPECT_TRUE(single.cmpnts.set_bit(o.is_creation, 0, o.mode, true).ok());
+      single.coeffs.push(coeff<CV>(1));
+      acc = mul<CV>(std::as_const(acc).view(), std::as_const(single).view()).value();
+    }
+    for (std::size_t r = 0; r < acc.cmpnts.len(); ++r)
+      out.view().add_term(acc.cmpnts.cmpnt_words(r), g.coeffs.get(i) * acc.coeffs.get(r));
+  }
+  return out;
+}
+
+// The same terms in the same order with the same bits, on one word (where
+// products form on the stack), its last mode and wider rows; the chains of
+// free contractions outgrow the stack and take the general step midway.
+TYPED_TEST(GeneralLincombTest, NormalOrderIsTheStepByStepProduct) {
+  using CV = TypeParam;
+  std::mt19937_64 rng(47);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (const std::uint64_t n : {3, 64, 70}) {
+    std::vector<std::pair<Value<CV>, LadderProduct>> terms;
+    for (int t = 0; t < 60; ++t) {
+      LadderProduct ops(rng() % 9);
+      // Three modes spread over the register, so that operators meet.
+      for (LadderOp& o : ops) o = LadderOp{(rng() % 3) * (n - 1) / 2, rng() % 2 == 1};
+      terms.emplace_back(coeff<CV>(u(rng), rng() % 3 == 0 ? -0.0 : u(rng)), ops);
+    }
+    for (const std::uint64_t pairs : {6, 7}) {
+      LadderProduct chain;
+      for (std::uint64_t m = 0; m < pairs; ++m) {
+        chain.push_back({m * (n - 1) / pairs, false});
+        chain.push_back({m * (n - 1) / pairs, true});
+      }
+      terms.emplace_back(coeff<CV>(u(rng), u(rng)), chain);
+    }
+    const auto g = general<CV>(Modes::count(n), terms);
+    const auto got = to_normal_order(g.view());
+    const auto want = literal_normal_order(g);
+    ASSERT_EQ(got.cmpnts, want.cmpnts) << "n=" << n;
+    ASSERT_EQ(got.coeffs.len(), want.coeffs.len());
+    for (std::size_t i = 0; i < got.coeffs.len(); ++i)
+      EXPECT_EQ(std::memcmp(&got.coeffs.values()[i], &want.coeffs.values()[i], sizeof(Value<CV>)), 0) << i;
+  }
 }

@@ -8,9 +8,11 @@
 // operator, as a product of normal-ordered operators. Every operation is one
 // template over the coefficient kind (real or complex).
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -162,9 +164,70 @@ Result<OwnedGeneralLincomb<CV>, SizeOverflow> to_general(NormalLincomb<const CV>
 // of normal-ordered combinations, with its signs and contractions), and c
 // times the result is added into the output, equal components summed and
 // exact zeros removed.
+namespace general_lincomb_detail {
+
+// One term of a running product on a register of one word.
+template <class T>
+struct WordTerm {
+  std::uint64_t cre, ann;
+  T c;
+};
+
+// Running products of at most this many terms are kept on the stack.
+inline constexpr std::size_t kWordTerms = 64;
+
+// The product of term i on a register of one word, each operator multiplied
+// on exactly as the general step does it (mul_into with the one-operator
+// factor of coefficient 1: every product term added in order, equal terms
+// summed, an exact zero replaced by the last term), but on words on the
+// stack, with equal terms found by comparing their two words. Returns the
+// term count, or none when the running product outgrows the stack.
+template <FermionCoeffVec CV>
+std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_t i,
+                                        NormalProductExpander& expander,
+                                        WordTerm<typename CV::value_type>* out,
+                                        WordTerm<typename CV::value_type>* spare) {
+  using T = typename CV::value_type;
+  WordTerm<T>* cur = out;
+  WordTerm<T>* next = spare;
+  std::size_t n_cur = 1;
+  cur[0] = WordTerm<T>{0, 0, coeff_one<T>()};
+  const std::uint64_t n_op = list.cmpnt_len(i);
+  for (std::uint64_t k = 0; k < n_op && n_cur != 0; ++k) {
+    const LadderOp op = list.op(i, k);
+    const std::uint64_t bit = std::uint64_t{1} << op.mode;
+    const std::uint64_t rc = op.is_creation ? bit : 0, ra = op.is_creation ? 0 : bit;
+    std::size_t n_next = 0;
+    for (std::size_t t = 0; t < n_cur; ++t) {
+      const std::uint64_t rows = expander.plan_word(cur[t].cre, cur[t].ann, rc, ra);
+      if (rows == 0) continue;
+      if (rows > kWordTerms - n_next) return std::nullopt;
+      const T c = cur[t].c * coeff_one<T>();
+      expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
+        const WordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
+        std::size_t j = 0;
+        while (j < n_next && !(next[j].cre == term.cre && next[j].ann == term.ann)) ++j;
+        if (j == n_next)
+          next[n_next++] = term;
+        else
+          next[j].c = next[j].c + term.c;
+        if (is_zero(next[j].c)) next[j] = next[--n_next];
+      });
+    }
+    std::swap(cur, next);
+    n_cur = n_next;
+  }
+  if (cur != out) std::copy(cur, cur + n_cur, out);
+  return n_cur;
+}
+
+}  // namespace general_lincomb_detail
+
 template <FermionCoeffVec CV>
 OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
   using T = typename CV::value_type;
+  using general_lincomb_detail::kWordTerms;
+  using general_lincomb_detail::WordTerm;
   const GeneralCmpntList& list = terms.list();
   const Modes& modes = list.modes();
   OwnedNormalLincomb<CV> result{NormalCmpntList(modes)};
@@ -178,7 +241,28 @@ OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
   single.cmpnts.resize(1);
   single.coeffs.resize(1);
   single.coeffs.set(0, coeff_one<T>());
+  // On a register of one word, products are formed on the stack (left unset:
+  // only the terms written are read), the general step serving those that
+  // outgrow it.
+  const bool one_word = result.cmpnts.n_word() == 1;
+  union WordSlots {
+    WordSlots() {}
+    WordTerm<T> at[2][kWordTerms];
+  } slots;
+  NormalProductExpander expander;
   for (std::size_t i = 0; i < terms.n_term(); ++i) {
+    const T c = terms.coeffs().get(i);
+    if (one_word) {
+      const std::optional<std::size_t> n =
+          general_lincomb_detail::word_product<CV>(list, i, expander, slots.at[0], slots.at[1]);
+      if (n) {
+        for (std::size_t r = 0; r < *n; ++r) {
+          const WordTerm<T>& t = slots.at[0][r];
+          sum.add_term(CmpntWords(WordSpan(&t.cre, 1), WordSpan(&t.ann, 1)), c * t.c);
+        }
+        continue;
+      }
+    }
     std::size_t acc = 0;
     turns[acc].cmpnts.resize(1);
     turns[acc].cmpnts.cmpnt_clear(0);
@@ -195,7 +279,6 @@ OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
             "to_normal_order: mode spaces should be compatible");
       acc = 1 - acc;
     }
-    const T c = terms.coeffs().get(i);
     const OwnedNormalLincomb<CV>& product = turns[acc];
     for (std::size_t r = 0; r < product.cmpnts.len(); ++r)
       sum.add_term(product.cmpnts.cmpnt_words(r), c * product.coeffs.get(r));
