@@ -47,7 +47,10 @@ TermsTuple<T, VecCls> new_terms(const typename T::List& list, const typename Vec
                                 bool skip_zeros, CollectMode mode) {
   using View = Lincomb<const typename T::List, const typename VecCls::Payload>;
   auto out = ok_or_raise(copy_or_collect_terms<typename T::Terms>(View(list, coeffs), skip_zeros, mode));
-  return {{std::move(out.cmpnts)}, {std::move(out.map)}, {std::move(out.coeffs)}};
+  // Built from rvalues: a braced list would pick the tuple's copying
+  // constructor and copy all three payloads.
+  return TermsTuple<T, VecCls>(py::New<typename T::Class>{std::move(out.cmpnts)},
+                               py::New<MapClass>{std::move(out.map)}, py::New<VecCls>{std::move(out.coeffs)});
 }
 
 // Every term, or with `nonzero` those whose coefficient is not exactly zero.

@@ -15,7 +15,10 @@ namespace tolvane::binding {
 template <class Cls, class VecCls, class Owned>
 std::tuple<py::New<Cls>, py::New<VecCls>> new_operator(Owned out) {
   fermion::unsign_zeros(out.coeffs);
-  return {{std::move(out.cmpnts)}, {std::move(out.coeffs)}};
+  // Built from rvalues: a braced list would pick the tuple's copying
+  // constructor and copy both payloads.
+  return std::tuple<py::New<Cls>, py::New<VecCls>>(py::New<Cls>{std::move(out.cmpnts)},
+                                                   py::New<VecCls>{std::move(out.coeffs)});
 }
 
 }  // namespace tolvane::binding
