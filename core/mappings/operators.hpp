@@ -73,7 +73,10 @@ class FermionMapper {
   // Row j is c_j, respectively d_j.
   const CmpntList& c() const noexcept { return c_; }
   const CmpntList& d() const noexcept { return d_; }
-  // The strings and phases of the last expanded product.
+  // The strings and phases of the last product expanded in the working
+  // list: by map_ladder_product, and by the apply forms except for products
+  // of one to six operators on one word, which expand on the stack and leave
+  // it as it was.
   const PhasedCmpntList& scratch() const noexcept { return scratch_; }
 
   // Expands the product into the working list: string r is the product, left
