@@ -18,25 +18,19 @@ Status<DifferentQubits> same_size(std::size_t a, std::size_t b) {
   return {};
 }
 
+// A state combination as one side of a pair sum: its first words, and as
+// many coefficients.
 template <PauliCoeffVec CV>
-typename CV::value_type vector_elem(const PresortedOp<CV>& pre, QubitStateLincomb<const CV> bra,
-                                    QubitStateLincomb<const CV> ket) {
-  using V = typename CV::value_type;
-  const std::size_t n_bra = bra.n_term();
-  const std::size_t n_ket = ket.n_term();
-  V sum{};
-  for (std::size_t i = 0; i < n_bra; ++i) {
-    const V b = bra.coeffs().get(i);
-    for (std::size_t j = 0; j < n_ket; ++j) {
-      const V elem = pre.basis_mat_elem(bra.list(), i, ket.list(), j);
-      if constexpr (std::is_same_v<V, Complex>) {
-        sum = sum + (conj(b) * ket.coeffs().get(j)) * elem;
-      } else {
-        sum = sum + elem * (b * ket.coeffs().get(j));
-      }
-    }
-  }
-  return sum;
+PairSide<typename CV::value_type> pair_side(QubitStateLincomb<const CV> v) {
+  const std::size_t n = v.n_term();
+  std::vector<std::uint64_t> words(n);
+  for (std::size_t i = 0; i < n; ++i) words[i] = v.list().first_word(i);
+  return {std::move(words), std::span(v.coeffs().values()).first(n), v.list().n_qubit()};
+}
+
+// Elements are read from one word per state.
+void check_one_word(std::size_t n_qubit) {
+  check(n_qubit <= 64, "matrix elements need an operator of at most 64 qubits");
 }
 
 // Whether the projections may mirror: every coefficient's imaginary part is
@@ -69,23 +63,19 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
     c_[i] = sorted_coeffs.get(i);
     if (i == 0 || x_[i] != x_[i - 1]) {
       check(i == 0 || x_[i] > x_[i - 1], "sorted operator strings out of order");
-      x_index_.insert_new(x_[i], i);
+      x_index_.insert_new(x_[i], run_x_.size());
+      run_x_.push_back(x_[i]);
+      run_start_.push_back(i);
     }
   }
 }
 
 template <PauliCoeffVec CV>
-typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_mat_elem(const QubitStateList& bra, std::size_t b,
-                                                                     const QubitStateList& ket,
-                                                                     std::size_t k) const {
-  check(n_qubit_ <= 64, "matrix elements need an operator of at most 64 qubits");
-  const std::uint64_t ket_word = first_word(ket.row(k));
-  const std::uint64_t x = first_word(bra.row(b)) ^ ket_word;
+typename PresortedOp<CV>::value_type PresortedOp<CV>::sum_run(std::size_t start, std::uint64_t x,
+                                                              std::uint64_t ket) const {
   value_type sum{};
-  const std::size_t* start = x_index_.find(x);
-  if (!start) return sum;
-  for (std::size_t i = *start; i < x_.size() && x_[i] == x; ++i) {
-    const std::uint8_t e = pauli_mat_elem_phase_word(x_[i], z_[i], ket_word);
+  for (std::size_t i = start; i < x_.size() && x_[i] == x; ++i) {
+    const std::uint8_t e = pauli_mat_elem_phase_word(x_[i], z_[i], ket);
     if constexpr (std::is_same_v<value_type, Complex>) {
       sum = sum + c_[i] * phase_complex(e);
     } else {
@@ -97,13 +87,36 @@ typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_mat_elem(const Qubit
 }
 
 template <PauliCoeffVec CV>
+typename PresortedOp<CV>::value_type PresortedOp<CV>::run_elem(std::size_t r, std::uint64_t bra,
+                                                               std::uint64_t ket) const {
+  check(r < run_x_.size() && (bra ^ ket) == run_x_[r], "a pair read through a run it does not belong to");
+  return sum_run(run_start_[r], run_x_[r], ket);
+}
+
+template <PauliCoeffVec CV>
+typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_elem(std::uint64_t bra, std::uint64_t ket) const {
+  const std::size_t* r = x_index_.find(bra ^ ket);
+  return r ? sum_run(run_start_[*r], run_x_[*r], ket) : value_type{};
+}
+
+template <PauliCoeffVec CV>
+typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_mat_elem(const QubitStateList& bra, std::size_t b,
+                                                                     const QubitStateList& ket,
+                                                                     std::size_t k) const {
+  check_one_word(n_qubit_);
+  return basis_elem(first_word(bra.row(b)), first_word(ket.row(k)));
+}
+
+template <PauliCoeffVec CV>
 Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV> op,
                                                           QubitStateLincomb<const CV> bra,
-                                                          QubitStateLincomb<const CV> ket) {
+                                                          QubitStateLincomb<const CV> ket, PathChoice path) {
   TOLVANE_TRY(same_size(op.list().n_qubit(), bra.list().n_qubit()));
   TOLVANE_TRY(same_size(op.list().n_qubit(), ket.list().n_qubit()));
   const PresortedOp<CV> pre(op);
-  return vector_elem<CV>(pre, bra, ket);
+  if (bra.n_term() != 0 && ket.n_term() != 0) check_one_word(op.list().n_qubit());
+  PairSide<typename CV::value_type> ket_side = pair_side<CV>(ket);
+  return pair_sum(pre, pair_side<CV>(bra), ket_side, path);
 }
 
 template <PauliCoeffVec CV>
@@ -128,7 +141,7 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
 
 template <PauliCoeffVec CV>
 Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_subspace(
-    PauliLincomb<const CV> op, QubitStateList states) {
+    PauliLincomb<const CV> op, QubitStateList states, PathChoice path) {
   using V = typename CV::value_type;
   TOLVANE_TRY(same_size(op.list().n_qubit(), states.n_qubit()));
   if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
@@ -136,18 +149,37 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   Array2D<V> m = Array2D<V>::zeros(n, n);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
+  if (path == PathChoice::Plain) {
+    for (std::size_t l = 0; l < n; ++l)
+      for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
+        m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
+        if (mirror && c != l) m.at(c, l) = conj(m.at(l, c));
+      }
+    return m;
+  }
+  // The unconnected entries keep the +0 they were made with, as the loop
+  // writes them; distinct states find at most one column per string run.
+  if (n != 0) check_one_word(op.list().n_qubit());
+  std::vector<std::uint64_t> words(n);
+  for (std::size_t l = 0; l < n; ++l) words[l] = states.first_word(l);
+  const WordIndex index(words, states.n_qubit());
+  const std::span<const std::uint64_t> flips = pre.flip_words();
   for (std::size_t l = 0; l < n; ++l)
-    for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
-      m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
-      if (mirror && c != l) m.at(c, l) = conj(m.at(l, c));
+    for (std::size_t r = 0; r < flips.size(); ++r) {
+      const std::size_t c = index.first(words[l] ^ flips[r]);
+      if (c != WordIndex::kNone && (!mirror || c <= l)) m.at(l, c) = pre.run_elem(r, words[l], words[c]);
     }
+  // Mirrored copies of every entry, the zeros too (their conjugate is +0-0i).
+  if (mirror)
+    for (std::size_t l = 0; l < n; ++l)
+      for (std::size_t c = 0; c < l; ++c) m.at(c, l) = conj(m.at(l, c));
   return m;
 }
 
 template <PauliCoeffVec CV>
 Result<std::pair<Array2D<typename CV::value_type>, Array2D<typename CV::value_type>>, DifferentQubits>
 project_into_nonortho_subspace(PauliLincomb<const CV> op,
-                               std::span<const QubitStateLincomb<const CV>> vectors) {
+                               std::span<const QubitStateLincomb<const CV>> vectors, PathChoice path) {
   using V = typename CV::value_type;
   for (const QubitStateLincomb<const CV>& v : vectors)
     TOLVANE_TRY(same_size(op.list().n_qubit(), v.list().n_qubit()));
@@ -156,9 +188,16 @@ project_into_nonortho_subspace(PauliLincomb<const CV> op,
   Array2D<V> s = Array2D<V>::zeros(b, b);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
+  // Each vector's words and ket index are made once for all its pairs.
+  std::vector<PairSide<V>> sides;
+  sides.reserve(b);
+  for (const QubitStateLincomb<const CV>& v : vectors) {
+    if (v.n_term() != 0) check_one_word(op.list().n_qubit());
+    sides.push_back(pair_side<CV>(v));
+  }
   for (std::size_t l = 0; l < b; ++l)
     for (std::size_t c = 0; c < b && (!mirror || c <= l); ++c) {
-      h.at(l, c) = vector_elem<CV>(pre, vectors[l], vectors[c]);
+      h.at(l, c) = pair_sum(pre, sides[l], sides[c], path);
       s.at(l, c) = vdot(vectors[l], vectors[c]);
       if (c != l) {
         s.at(c, l) = conj(s.at(l, c));
@@ -171,14 +210,14 @@ project_into_nonortho_subspace(PauliLincomb<const CV> op,
 #define TOLVANE_PAULI_MAT_ELEM(CV)                                                                         \
   template class PresortedOp<CV>;                                                                          \
   template Result<CV::value_type, DifferentQubits> mat_elem<CV>(                                           \
-      PauliLincomb<const CV>, QubitStateLincomb<const CV>, QubitStateLincomb<const CV>);                   \
+      PauliLincomb<const CV>, QubitStateLincomb<const CV>, QubitStateLincomb<const CV>, PathChoice);       \
   template Status<DifferentQubits> apply_to_state<CV>(PauliLincomb<const CV>, QubitStateLincomb<const CV>, \
                                                       QubitStateLincomb<ComplexVec>);                      \
   template Result<Array2D<CV::value_type>, ProjectionError> project_into_ortho_subspace<CV>(               \
-      PauliLincomb<const CV>, QubitStateList);                                                             \
+      PauliLincomb<const CV>, QubitStateList, PathChoice);                                                 \
   template Result<std::pair<Array2D<CV::value_type>, Array2D<CV::value_type>>, DifferentQubits>            \
       project_into_nonortho_subspace<CV>(PauliLincomb<const CV>,                                           \
-                                         std::span<const QubitStateLincomb<const CV>>);
+                                         std::span<const QubitStateLincomb<const CV>>, PathChoice);
 TOLVANE_PAULI_MAT_ELEM(RealVec)
 TOLVANE_PAULI_MAT_ELEM(ComplexVec)
 #undef TOLVANE_PAULI_MAT_ELEM

@@ -8,6 +8,10 @@
 // A state combination uses as many terms as the smaller of its state count
 // and its coefficient count; operator and states must lie on registers of one
 // size (DifferentQubits otherwise).
+//
+// Matrix elements and projections visit only the pairs of states that some
+// string connects, with the plain pair loop's bits (connected_pairs.hpp says
+// when that holds); `path` forces the one or the other.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +21,14 @@
 #include <vector>
 
 #include "core/container/array2d.hpp"
+#include "core/container/connected_pairs.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/map.hpp"
 #include "core/qubit/errors.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 #include "core/qubit/state/lincomb.hpp"
+#include "core/utils/path_choice.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
@@ -46,12 +52,31 @@ class PresortedOp {
   value_type basis_mat_elem(const QubitStateList& bra, std::size_t b, const QubitStateList& ket,
                             std::size_t k) const;
 
+  // The same between two state words, and within the run r of strings whose
+  // X word is flip_words()[r] (bra ^ ket must be that word): what the pair
+  // sums read (FlipRunOp).
+  value_type basis_elem(std::uint64_t bra, std::uint64_t ket) const;
+  value_type run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const;
+  std::span<const std::uint64_t> flip_words() const noexcept { return run_x_; }
+  // A pair's share, as the plain sum weighs it: elem (b k) for real
+  // coefficients, (conj(b) k) elem for complex ones.
+  static value_type weigh(value_type p, value_type elem) noexcept {
+    if constexpr (std::is_same_v<value_type, Complex>) {
+      return p * elem;
+    } else {
+      return elem * p;
+    }
+  }
+
  private:
   std::size_t n_qubit_;
   std::vector<std::uint64_t> x_;
   std::vector<std::uint64_t> z_;
   std::vector<value_type> c_;
-  detail::FlatIndexTable x_index_;
+  std::vector<std::uint64_t> run_x_;
+  std::vector<std::size_t> run_start_;
+  detail::FlatIndexTable x_index_;  // X word -> run
+  value_type sum_run(std::size_t start, std::uint64_t x, std::uint64_t ket) const;
 };
 
 // <bra| op |ket>: the sum over bra terms (outer) and ket terms of
@@ -60,7 +85,8 @@ class PresortedOp {
 template <PauliCoeffVec CV>
 Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV> op,
                                                           QubitStateLincomb<const CV> bra,
-                                                          QubitStateLincomb<const CV> ket);
+                                                          QubitStateLincomb<const CV> ket,
+                                                          PathChoice path = PathChoice::Auto);
 
 // Adds op |state> into `out` (operator term outer, state term inner): each
 // image with (i^e p) s, or ((re_e p) s, (im_e p) s) for real coefficients.
@@ -75,7 +101,7 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
 // only the entries on and below the diagonal are computed.
 template <PauliCoeffVec CV>
 Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_subspace(
-    PauliLincomb<const CV> op, QubitStateList states);
+    PauliLincomb<const CV> op, QubitStateList states, PathChoice path = PathChoice::Auto);
 
 // (H, S): H[l][c] = <v_l| op |v_c> and S[l][c] = <v_l|v_c> for any state
 // vectors (each with its map, which the overlap looks states up in); H is
@@ -84,6 +110,7 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
 template <PauliCoeffVec CV>
 Result<std::pair<Array2D<typename CV::value_type>, Array2D<typename CV::value_type>>, DifferentQubits>
 project_into_nonortho_subspace(PauliLincomb<const CV> op,
-                               std::span<const QubitStateLincomb<const CV>> vectors);
+                               std::span<const QubitStateLincomb<const CV>> vectors,
+                               PathChoice path = PathChoice::Auto);
 
 }  // namespace tolvane::qubit

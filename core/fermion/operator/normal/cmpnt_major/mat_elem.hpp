@@ -13,11 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/container/cmpnt_words.hpp"
+#include "core/container/connected_pairs.hpp"
 #include "core/container/map.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/fermion/errors.hpp"
@@ -28,6 +30,7 @@
 #include "core/fermion/state/cmpnt_list.hpp"
 #include "core/fermion/state/lincomb.hpp"
 #include "core/utils/abort.hpp"
+#include "core/utils/path_choice.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::fermion {
@@ -97,6 +100,7 @@ template <FermionCoeffVec CV>
 class FlipIndexedOp {
  public:
   using T = typename CV::value_type;
+  using value_type = T;
 
   explicit FlipIndexedOp(NormalLincomb<const CV> op) {
     const FlatOp<CV> flat(op);
@@ -113,28 +117,47 @@ class FlipIndexedOp {
       cre_[r] = flat.cre[i];
       ann_[r] = flat.ann[i];
       coeffs_[r] = flat.coeffs[i];
-      if (r == 0 || flip_[r] != flip_[r - 1]) runs_.insert_new(flip_[r], r);
+      if (r == 0 || flip_[r] != flip_[r - 1]) {
+        runs_.insert_new(flip_[r], run_flip_.size());
+        run_flip_.push_back(flip_[r]);
+        run_start_.push_back(r);
+      }
     }
   }
 
   // The signed coefficients of the components taking ket to bra, summed in
   // operator order from zero.
   T basis_elem(std::uint64_t bra, std::uint64_t ket) const {
+    const std::size_t* run = runs_.find(bra ^ ket);
+    return run ? sum_run(*run, bra, ket) : T{};
+  }
+
+  // What the pair sums read (FlipRunOp): the distinct flip words, the same
+  // sum within run r (bra ^ ket must be its flip word), and a pair's share
+  // (conj(b) k) elem.
+  std::span<const std::uint64_t> flip_words() const noexcept { return run_flip_; }
+  T run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const {
+    check(r < run_flip_.size() && (bra ^ ket) == run_flip_[r], "a pair read through a run it does not belong to");
+    return sum_run(r, bra, ket);
+  }
+  static T weigh(T p, T elem) noexcept { return p * elem; }
+
+ private:
+  T sum_run(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
     T sum{};
-    const std::uint64_t flip = bra ^ ket;
-    const std::size_t* start = runs_.find(flip);
-    if (start == nullptr) return sum;
-    for (std::size_t r = *start; r < flip_.size() && flip_[r] == flip; ++r) {
+    const std::uint64_t flip = run_flip_[run];
+    for (std::size_t r = run_start_[run]; r < flip_.size() && flip_[r] == flip; ++r) {
       const auto image = apply_normal_cmpnt_to_state_word(cre_[r], ann_[r], ket);
       if (image && image->state == bra) sum = sum + with_sign(coeffs_[r], image->negative);
     }
     return sum;
   }
 
- private:
   std::vector<std::uint64_t> flip_, cre_, ann_;
   std::vector<T> coeffs_;
-  tolvane::detail::FlatIndexTable runs_;
+  std::vector<std::uint64_t> run_flip_;
+  std::vector<std::size_t> run_start_;
+  tolvane::detail::FlatIndexTable runs_;  // flip word -> run
 };
 
 }  // namespace state_op_detail
@@ -177,26 +200,28 @@ Status<DifferentSpaces> apply_to_state(NormalLincomb<const CV> op, FermionStateL
 // summed in operator order, and conj(bra) ket times that sum is added to the
 // total; real sums start at +0.0. The operator's register must equal the
 // bra's and the ket's (DifferentSpaces, also for an empty bra); more than 64
-// modes aborts the call.
+// modes aborts the call. Only the pairs some component connects are visited
+// when that gives the same bits (connected_pairs.hpp); `path` forces the one
+// way or the other.
 template <FermionCoeffVec CV>
 Result<typename CV::value_type, DifferentSpaces> mat_elem(NormalLincomb<const CV> op,
                                                           FermionStateLincomb<const CV> bra,
-                                                          FermionStateLincomb<const CV> ket) {
+                                                          FermionStateLincomb<const CV> ket,
+                                                          PathChoice path = PathChoice::Auto) {
   using T = typename CV::value_type;
   TOLVANE_TRY(same_modes(op.list(), bra.list()));
   TOLVANE_TRY(same_modes(op.list(), ket.list()));
   state_op_detail::check_one_word(op.list().modes(), "mat_elem");
-  T total{};
-  const std::size_t n_bra = bra.n_term(), n_ket = ket.n_term();
-  if (n_bra == 0) return total;
+  if (bra.n_term() == 0) return T{};
   const state_op_detail::FlipIndexedOp<CV> indexed(op);
-  for (std::size_t i = 0; i < n_bra; ++i) {
-    const std::uint64_t b = bra.list().first_word(i);
-    const T bc = conj(bra.coeffs().get(i));
-    for (std::size_t j = 0; j < n_ket; ++j)
-      total = total + (bc * ket.coeffs().get(j)) * indexed.basis_elem(b, ket.list().first_word(j));
-  }
-  return total;
+  const auto side = [&](FermionStateLincomb<const CV> v) {
+    const std::size_t n = v.n_term();
+    std::vector<std::uint64_t> words(n);
+    for (std::size_t j = 0; j < n; ++j) words[j] = v.list().first_word(j);
+    return PairSide<T>(std::move(words), std::span(v.coeffs().values()).first(n), op.list().modes().len());
+  };
+  PairSide<T> ket_side = side(ket);
+  return pair_sum(indexed, side(bra), ket_side, path);
 }
 
 }  // namespace tolvane::fermion

@@ -1,0 +1,243 @@
+#pragma once
+
+// Sums over the bra-ket pairs of two basis-state combinations (one word per
+// state) of conj(bra) ket <bra state| op |ket state>, for operators whose
+// terms are grouped by the word of the modes they flip: a term takes ket
+// state k to bra state b only when it flips b ^ k, so for each bra only the
+// kets at b ^ flip, one per flip word, can give anything but a signed zero.
+//
+// The plain loop adds every pair, bra outer and ket inner, to a sum that
+// starts at +0. An unconnected pair adds (conj(b) k) * 0, a signed zero when
+// conj(b) k is finite, and adding a signed zero to a sum that started at +0
+// changes nothing (such a sum is never -0, and x + ±0 = x). So when every
+// product conj(b) k is finite the unconnected pairs may be skipped and the
+// connected ones added in the same order, giving the same bits; an infinite
+// or NaN coefficient, or a product that overflows, turns those zeros into NaN,
+// and then the plain loop is the only way.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/container/coeffs/complex.hpp"
+#include "core/container/map.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/path_choice.hpp"
+
+namespace tolvane {
+
+// An operator as the pair sums read it: its distinct flip words (one run of
+// terms each), the element of run r between a bra and a ket that differ by
+// exactly that run's flip word, the element between any two states (run
+// found by look-up, the plain loop's), and how a pair's coefficient product p
+// = conj(b) k weighs an element, with the operand order of the plain loop.
+template <class Op>
+concept FlipRunOp = requires(const Op& op, std::size_t r, std::uint64_t w, typename Op::value_type v) {
+  { op.flip_words() } -> std::same_as<std::span<const std::uint64_t>>;
+  { op.run_elem(r, w, w) } -> std::same_as<typename Op::value_type>;
+  { op.basis_elem(w, w) } -> std::same_as<typename Op::value_type>;
+  { Op::weigh(v, v) } -> std::same_as<typename Op::value_type>;
+};
+
+namespace detail {
+
+inline bool finite_parts(double x) noexcept { return std::isfinite(x); }
+inline bool finite_parts(Complex z) noexcept { return std::isfinite(z.re) && std::isfinite(z.im); }
+inline double largest_part(double x) noexcept { return std::fabs(x); }
+inline double largest_part(Complex z) noexcept { return std::max(std::fabs(z.re), std::fabs(z.im)); }
+
+}  // namespace detail
+
+// The positions of a list of state words grouped by word, each group in
+// increasing position: a dense table over the register's 2^n words when that
+// is small beside the list, else a hash of the words.
+class WordIndex {
+ public:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
+    const std::size_t n = words.size();
+    dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
+    std::vector<std::size_t> tail(n, kNone);
+    if (dense_) head_.assign(std::size_t{1} << n_bit, kNone);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::size_t first = kNone;
+      if (dense_) {
+        check(words[j] < head_.size(), "a state word has bits past its register");
+        std::size_t& h = head_[words[j]];
+        if (h == kNone) h = j;
+        first = h;
+      } else if (const std::size_t* h = table_.find_or_insert(words[j], j)) {
+        first = *h;
+      } else {
+        first = j;
+      }
+      if (first != j) next_[tail[first]] = j;
+      tail[first] = j;
+    }
+  }
+
+  // The first position holding `word`, or kNone.
+  std::size_t first(std::uint64_t word) const noexcept {
+    if (dense_) return word < head_.size() ? head_[word] : kNone;
+    const std::size_t* h = table_.find(word);
+    return h ? *h : kNone;
+  }
+  // The next position holding the same word, or kNone.
+  std::size_t next(std::size_t j) const noexcept { return next_[j]; }
+
+ private:
+  bool dense_ = false;
+  std::vector<std::size_t> head_;
+  detail::FlatIndexTable table_;
+  std::vector<std::size_t> next_;
+};
+
+// One side of a pair sum: the state words and their coefficients (as many
+// of each), what its coefficients say about the finiteness of products, and
+// the index of its words, built when first needed as a ket.
+template <class T>
+class PairSide {
+ public:
+  PairSide(std::vector<std::uint64_t> words, std::span<const T> coeffs, std::size_t n_bit)
+      : words_(std::move(words)), coeffs_(coeffs), n_bit_(n_bit) {
+    check(coeffs_.size() == words_.size(), "state words and coefficients of different counts");
+    for (const T& c : coeffs_) {
+      finite_ = finite_ && detail::finite_parts(c);
+      largest_ = std::max(largest_, detail::largest_part(c));
+    }
+  }
+
+  std::size_t len() const noexcept { return words_.size(); }
+  std::span<const std::uint64_t> words() const noexcept { return words_; }
+  std::span<const T> coeffs() const noexcept { return coeffs_; }
+  bool finite() const noexcept { return finite_; }
+  double largest_part() const noexcept { return largest_; }
+
+  const WordIndex& index() {
+    if (!index_) index_.emplace(words_, n_bit_);
+    return *index_;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::span<const T> coeffs_;
+  std::size_t n_bit_;
+  bool finite_ = true;
+  double largest_ = 0.0;
+  std::optional<WordIndex> index_;
+};
+
+// Whether every product conj(b) k of a bra and a ket coefficient is finite,
+// as the plain loop forms it. A non-finite part makes every product with it
+// non-finite; below the bound no product can overflow (a real product is
+// monotone in the factors' sizes, a complex part sums two products, each at
+// most half the largest double); between, the products are formed one by one.
+template <class T>
+bool products_finite(const PairSide<T>& bra, const PairSide<T>& ket) {
+  if (bra.len() == 0 || ket.len() == 0) return true;
+  if (!bra.finite() || !ket.finite()) return false;
+  const double bound = bra.largest_part() * ket.largest_part();
+  constexpr double kMax = std::numeric_limits<double>::max();
+  if constexpr (std::is_same_v<T, double>) {
+    return bound <= kMax;
+  } else {
+    if (bound <= kMax / 2) return true;
+    for (const T& b : bra.coeffs())
+      for (const T& k : ket.coeffs())
+        if (!detail::finite_parts(conj(b) * k)) return false;
+    return true;
+  }
+}
+
+// The plain loop: every pair, bra outer, ket inner.
+template <FlipRunOp Op>
+typename Op::value_type plain_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                       const PairSide<typename Op::value_type>& ket) {
+  using T = typename Op::value_type;
+  T sum{};
+  for (std::size_t i = 0; i < bra.len(); ++i) {
+    const T b = conj(bra.coeffs()[i]);
+    for (std::size_t j = 0; j < ket.len(); ++j)
+      sum = sum + Op::weigh(b * ket.coeffs()[j], op.basis_elem(bra.words()[i], ket.words()[j]));
+  }
+  return sum;
+}
+
+// The connected pairs only, each bra's in increasing ket position: found per
+// flip word through the ket index, then put in order by sorting when they are
+// few beside the kets, else by marking them in a bit set scanned in order.
+// Valid only when products_finite holds.
+template <FlipRunOp Op>
+typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                           PairSide<typename Op::value_type>& ket) {
+  using T = typename Op::value_type;
+  T sum{};
+  const std::size_t n_ket = ket.len();
+  if (bra.len() == 0 || n_ket == 0) return sum;
+  const WordIndex& index = ket.index();
+  const std::span<const std::uint64_t> flips = op.flip_words();
+  std::vector<std::pair<std::size_t, T>> hits;
+  std::vector<T> elem_at;
+  std::vector<std::uint64_t> marks;
+  for (std::size_t i = 0; i < bra.len(); ++i) {
+    const std::uint64_t bw = bra.words()[i];
+    hits.clear();
+    for (std::size_t r = 0; r < flips.size(); ++r) {
+      const std::uint64_t kw = bw ^ flips[r];
+      std::size_t j = index.first(kw);
+      if (j == WordIndex::kNone) continue;
+      const T e = op.run_elem(r, bw, kw);
+      for (; j != WordIndex::kNone; j = index.next(j)) hits.emplace_back(j, e);
+    }
+    if (hits.empty()) continue;
+    const T b = conj(bra.coeffs()[i]);
+    if (hits.size() < 16 || hits.size() * 256 < n_ket) {
+      std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (const auto& [j, e] : hits) sum = sum + Op::weigh(b * ket.coeffs()[j], e);
+      continue;
+    }
+    if (marks.empty()) {
+      marks.assign((n_ket + 63) / 64, 0);
+      elem_at.resize(n_ket);
+    }
+    std::size_t lo = marks.size(), hi = 0;
+    for (const auto& [j, e] : hits) {
+      elem_at[j] = e;
+      marks[j / 64] |= std::uint64_t{1} << (j % 64);
+      lo = std::min(lo, j / 64);
+      hi = std::max(hi, j / 64);
+    }
+    for (std::size_t w = lo; w <= hi; ++w) {
+      for (std::uint64_t m = marks[w]; m != 0; m &= m - 1) {
+        const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
+        sum = sum + Op::weigh(b * ket.coeffs()[j], elem_at[j]);
+      }
+      marks[w] = 0;
+    }
+  }
+  return sum;
+}
+
+// The pair sum by the path asked for: the connected pairs whenever that gives
+// the plain loop's bits (Fast too falls back to the loop when a product is
+// not finite), on Auto only past a few pairs.
+template <FlipRunOp Op>
+typename Op::value_type pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                 PairSide<typename Op::value_type>& ket, PathChoice path) {
+  const bool many = ket.len() != 0 && bra.len() > 64 / ket.len();
+  const bool wanted = path == PathChoice::Fast || (path == PathChoice::Auto && many);
+  if (wanted && products_finite(bra, ket)) return connected_pair_sum(op, bra, ket);
+  return plain_pair_sum(op, bra, ket);
+}
+
+}  // namespace tolvane
