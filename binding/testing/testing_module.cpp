@@ -16,6 +16,7 @@
 #include "binding/py/py.hpp"
 #include "binding/qubit/pauli_springs.hpp"
 #include "binding/testing/error_hooks.hpp"
+#include "binding/testing/mat_elem_hooks.hpp"
 #include "binding/testing/numpy_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
 #include "binding/utils.hpp"
@@ -337,6 +338,7 @@ PyObject* init_module() {
       py::module_class<NumpyHooksClass>(),
       py::module_class<SparseHooksClass>(),
       py::module_class<ErrorHooksClass>(),
+      py::module_class<MatElemHooksClass>(),
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

@@ -1,0 +1,200 @@
+#include "binding/testing/mat_elem_hooks.hpp"
+
+#include <complex>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "binding/fermion/errors.hpp"
+#include "binding/qubit/errors.hpp"
+#include "binding/utils.hpp"
+#include "core/container/coeffs/complex.hpp"
+#include "core/container/coeffs/real.hpp"
+#include "core/container/map.hpp"
+#include "core/container/word_iters/set.hpp"
+#include "core/fermion/operator/normal/cmpnt_major/mat_elem.hpp"
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
+#include "core/utils/abort.hpp"
+#include "core/utils/path_choice.hpp"
+
+namespace tolvane::testing {
+
+namespace {
+
+using Words = std::vector<std::uint64_t>;
+
+PathChoice path_of(bool fast) { return fast ? PathChoice::Fast : PathChoice::Plain; }
+
+// A word of a register of n bits: n at most 64, no bit at or past n.
+void check_words(std::uint64_t n, const Words& words) {
+  check(n <= 64, "the hooks take registers of at most 64 bits");
+  for (const std::uint64_t w : words) check(n == 64 || (w >> n) == 0, "a word has bits past its register");
+}
+
+// The core's coefficient kind and vector of a Python value kind.
+template <class V>
+struct Kind;
+template <>
+struct Kind<double> {
+  using Vec = RealVec;
+  static double to_core(double x) { return x; }
+  static double to_py(double x) { return x; }
+};
+template <>
+struct Kind<std::complex<double>> {
+  using Vec = ComplexVec;
+  static Complex to_core(std::complex<double> z) { return {z.real(), z.imag()}; }
+  static std::complex<double> to_py(Complex z) { return {z.re, z.im}; }
+};
+
+template <class V>
+typename Kind<V>::Vec coeff_vec(const std::vector<V>& values) {
+  typename Kind<V>::Vec out;
+  for (const V& v : values) out.push(Kind<V>::to_core(v));
+  return out;
+}
+
+template <class V>
+std::vector<V> flat(const Array2D<decltype(Kind<V>::to_core(V{}))>& m) {
+  std::vector<V> out;
+  for (const auto& x : m.data) out.push_back(Kind<V>::to_py(x));
+  return out;
+}
+
+// Basis states, one row per word.
+template <class List, class Register>
+List state_list(Register reg, std::uint64_t n, const Words& words) {
+  check_words(n, words);
+  List l(std::move(reg));
+  for (const std::uint64_t w : words) l.bits().push_row(&w);
+  return l;
+}
+
+// The two operator kinds as the hooks build them: X and Z words of Pauli
+// strings, creation and annihilation words of normal-ordered components.
+struct Pauli {
+  using States = qubit::QubitStateList;
+  static qubit::Qubits reg(std::uint64_t n) { return qubit::Qubits(qubit::Qubits::Count{n}); }
+  static qubit::CmpntList op(std::uint64_t n, const Words& x, const Words& z) {
+    check_words(n, x);
+    check_words(n, z);
+    check(x.size() == z.size(), "X and Z words of different counts");
+    qubit::CmpntList l(reg(n));
+    for (std::size_t i = 0; i < x.size(); ++i) l.push_words(&x[i], &z[i]);
+    return l;
+  }
+  template <class CV>
+  static auto mat_elem(const qubit::CmpntList& op, const CV& oc, const States& bra, const CV& bc,
+                       const States& ket, const CV& kc, PathChoice path) {
+    return binding::ok_or_raise(qubit::mat_elem<CV>({op, oc}, {bra, bc}, {ket, kc}, path));
+  }
+};
+
+struct Normal {
+  using States = fermion::FermionStateList;
+  static fermion::Modes reg(std::uint64_t n) { return fermion::Modes::count(n); }
+  static IndexSet bits_of(std::uint64_t w) {
+    IndexSet s;
+    for (unsigned j = 0; j < 64; ++j)
+      if ((w >> j) & 1) s.insert(j);
+    return s;
+  }
+  static fermion::NormalCmpntList op(std::uint64_t n, const Words& cre, const Words& ann) {
+    check_words(n, cre);
+    check_words(n, ann);
+    check(cre.size() == ann.size(), "creation and annihilation words of different counts");
+    fermion::NormalCmpntList l(reg(n));
+    l.resize(cre.size());
+    for (std::size_t i = 0; i < cre.size(); ++i) {
+      binding::ok_or_raise(l.set_row_from_set(true, i, bits_of(cre[i])));
+      binding::ok_or_raise(l.set_row_from_set(false, i, bits_of(ann[i])));
+    }
+    return l;
+  }
+  template <class CV>
+  static auto mat_elem(const fermion::NormalCmpntList& op, const CV& oc, const States& bra, const CV& bc,
+                       const States& ket, const CV& kc, PathChoice path) {
+    return binding::ok_or_raise(fermion::mat_elem<CV>({op, oc}, {bra, bc}, {ket, kc}, path));
+  }
+};
+
+// <bra| op |ket>; each list of coefficients may be shorter or longer than its
+// words, as the arrays' may.
+template <class Op, class V>
+V mat_elem(std::uint64_t n, Words op_a, Words op_b, std::vector<V> op_coeffs, Words bra, std::vector<V> bra_coeffs,
+           Words ket, std::vector<V> ket_coeffs, bool fast) {
+  const auto op = Op::op(n, op_a, op_b);
+  const auto bra_list = state_list<typename Op::States>(Op::reg(n), n, bra);
+  const auto ket_list = state_list<typename Op::States>(Op::reg(n), n, ket);
+  return Kind<V>::to_py(Op::mat_elem(op, coeff_vec(op_coeffs), bra_list, coeff_vec(bra_coeffs), ket_list,
+                                     coeff_vec(ket_coeffs), path_of(fast)));
+}
+
+// The orthogonal projection's matrix, row-major.
+template <class V>
+std::vector<V> project_ortho(std::uint64_t n, Words x, Words z, std::vector<V> coeffs, Words states, bool fast) {
+  using CV = typename Kind<V>::Vec;
+  const auto op = Pauli::op(n, x, z);
+  const CV oc = coeff_vec(coeffs);
+  auto list = state_list<qubit::QubitStateList>(Pauli::reg(n), n, states);
+  return flat<V>(binding::ok_or_raise(
+      qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast))));
+}
+
+// (H, S) of the non-orthogonal projection, each row-major; vector v is
+// (vector_words[v], vector_coeffs[v]).
+template <class V>
+std::tuple<std::vector<V>, std::vector<V>> project_nonortho(std::uint64_t n, Words x, Words z,
+                                                             std::vector<V> coeffs, std::vector<Words> vector_words,
+                                                             std::vector<std::vector<V>> vector_coeffs, bool fast) {
+  using CV = typename Kind<V>::Vec;
+  check(vector_words.size() == vector_coeffs.size(), "vector words and coefficients of different counts");
+  const auto op = Pauli::op(n, x, z);
+  const CV oc = coeff_vec(coeffs);
+  const std::size_t b = vector_words.size();
+  std::vector<qubit::QubitStateList> lists;
+  std::vector<CV> vecs;
+  std::vector<CmpntMap> maps(b);
+  for (std::size_t v = 0; v < b; ++v) {
+    lists.push_back(state_list<qubit::QubitStateList>(Pauli::reg(n), n, vector_words[v]));
+    vecs.push_back(coeff_vec(vector_coeffs[v]));
+    check(vecs[v].len() >= lists[v].len(), "vector coefficients shorter than its states");
+    refresh_map(maps[v], lists[v]);
+  }
+  std::vector<qubit::QubitStateLincomb<const CV>> vectors;
+  for (std::size_t v = 0; v < b; ++v) vectors.emplace_back(lists[v], vecs[v], maps[v]);
+  auto [h, s] = binding::ok_or_raise(qubit::project_into_nonortho_subspace<CV>(
+      {op, oc}, std::span<const qubit::QubitStateLincomb<const CV>>(vectors), path_of(fast)));
+  return {flat<V>(h), flat<V>(s)};
+}
+
+using R = double;
+using C = std::complex<double>;
+
+}  // namespace
+
+const py::ClassBody& MatElemHooksClass::body() {
+  static PyMethodDef methods[] = {
+      py::method<"pauli_mat_elem_real(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+                 &mat_elem<Pauli, R>>(),
+      py::method<"pauli_mat_elem_complex(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+                 &mat_elem<Pauli, C>>(),
+      py::method<"normal_mat_elem_real(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+                 &mat_elem<Normal, R>>(),
+      py::method<"normal_mat_elem_complex(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+                 &mat_elem<Normal, C>>(),
+      py::method<"project_ortho_real(n, x, z, coeffs, states, fast)", "", &project_ortho<R>>(),
+      py::method<"project_ortho_complex(n, x, z, coeffs, states, fast)", "", &project_ortho<C>>(),
+      py::method<"project_nonortho_real(n, x, z, coeffs, vector_words, vector_coeffs, fast)", "",
+                 &project_nonortho<R>>(),
+      py::method<"project_nonortho_complex(n, x, z, coeffs, vector_words, vector_coeffs, fast)", "",
+                 &project_nonortho<C>>(),
+      py::end_methods,
+  };
+  static const py::ClassBody body{nullptr, methods};
+  return body;
+}
+
+}  // namespace tolvane::testing
