@@ -17,7 +17,7 @@ import numpy as np
 import _tolvane as tv
 
 try:
-    from qiskit.quantum_info import PauliList, SparsePauliOp
+    from qiskit.quantum_info import PauliList, SparsePauliOp, Statevector
 except ImportError:
     SparsePauliOp = None
 try:
@@ -222,6 +222,60 @@ def bench_on_states(label, h, hc, new_states, n, rng, n_state=300):
            lambda: h.mat_elem_complex(hc, st, sc, st, sc), 1, n_term * n_state)
 
 
+def dense_states(n, psi):
+    """(states, map, coefficients) holding the nonzero entries of psi, in index order."""
+    st, sm, sc = tv.QubitStateArray(tv.Qubits.from_count(n)), tv.Map(), tv.ComplexVec()
+    st.from_dense_complex(sm, sc, psi, False)
+    return st, sm, sc
+
+
+def bench_expectation_vs_qiskit():
+    """<psi|H|psi> of a 200-term operator on a dense state: every basis state a bra and a ket."""
+    rng = np.random.default_rng(29)
+    for n_qubit in (12, 16):
+        letters, coeffs = random_letters(rng, 200, n_qubit), rng.uniform(-1, 1, 200) + 0j
+        arr, vec = pauli_array(letters), tv.ComplexVec.from_array(coeffs)
+        psi = random_coeffs(rng, 2**n_qubit)
+        st, _, sc = dense_states(n_qubit, psi)
+        name = f"<psi|H|psi> mat_elem_complex (200 terms, {n_qubit} qubits, dense)"
+
+        def ours():
+            return arr.mat_elem_complex(vec, st, sc, st, sc)
+
+        t_ours = best_of(ours, repeat=3)
+        if SparsePauliOp is None:
+            print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
+            continue
+        op, sv = qiskit_op(letters, coeffs), Statevector(psi)
+        mine, theirs = ours(), sv.expectation_value(op)
+        if abs(mine - theirs) > 1e-9 * max(1.0, abs(theirs)):
+            print(f"{name:<56} DISAGREES with Qiskit: not timed")
+            continue
+        compare(name, t_ours, best_of(lambda: sv.expectation_value(op), repeat=3), "Qiskit")
+
+
+def bench_mat_elem_growth():
+    """mat_elem_complex of a 200-term operator on 2048 and on 8192 random basis states of 20
+    qubits or modes: the time should grow with the connected pairs, not with all pairs."""
+    rng = np.random.default_rng(31)
+    n = 20
+    cases = [
+        ("Pauli", pauli_array(random_letters(rng, 200, n)), lambda: tv.QubitStateArray(tv.Qubits.from_count(n))),
+        ("normal", two_body(rng, n, 200)[0], lambda: tv.FermionStateArray(tv.Modes.from_count(n))),
+    ]
+    for label, h, new_states in cases:
+        hc = tv.ComplexVec.from_array(random_coeffs(rng, 200))
+        times = []
+        for n_state in (2048, 8192):
+            dense = np.zeros(2**n, dtype=complex)
+            dense[rng.choice(2**n, n_state, replace=False)] = random_coeffs(rng, n_state)
+            st, sm, sc = new_states(), tv.Map(), tv.ComplexVec()
+            st.from_dense_complex(sm, sc, dense, False)
+            times.append(best_of(lambda: h.mat_elem_complex(hc, st, sc, st, sc), repeat=3))
+        print(f"{label + ' mat_elem_complex (200 terms, 20 modes), 2048 -> 8192 states':<56} "
+              f"{times[0] * 1e3:10.3f} ms -> {times[1] * 1e3:.3f} ms   growth {times[1] / times[0]:5.2f}x (states x4)")
+
+
 def two_body(rng, n_mode, n_term):
     """Random two-body normal-ordered products a+_p a+_q a_r a_s (p < q, r < s) with random
     complex coefficients."""
@@ -292,6 +346,8 @@ def bench_single_products_vs_stim():
 if __name__ == "__main__":
     if "--peers" in sys.argv:
         bench_lincombs()
+        bench_expectation_vs_qiskit()
+        bench_mat_elem_growth()
         bench_single_products_vs_stim()
     else:
         main()

@@ -189,19 +189,23 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
   std::vector<std::pair<std::size_t, T>> hits;
   std::vector<T> elem_at;
   std::vector<std::uint64_t> marks;
+  // Sorting suits a few hits beside many kets, the bit set the others; each
+  // bra takes the way that would have suited the bra before it (both give the
+  // same order, so the guess only moves the time).
+  std::size_t last_hits = flips.size();
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const std::uint64_t bw = bra.words()[i];
-    hits.clear();
-    for (std::size_t r = 0; r < flips.size(); ++r) {
-      const std::uint64_t kw = bw ^ flips[r];
-      std::size_t j = index.first(kw);
-      if (j == WordIndex::kNone) continue;
-      const T e = op.run_elem(r, bw, kw);
-      for (; j != WordIndex::kNone; j = index.next(j)) hits.emplace_back(j, e);
-    }
-    if (hits.empty()) continue;
     const T b = conj(bra.coeffs()[i]);
-    if (hits.size() < 16 || hits.size() * 256 < n_ket) {
+    if (last_hits < 16 || last_hits * 256 < n_ket) {
+      hits.clear();
+      for (std::size_t r = 0; r < flips.size(); ++r) {
+        const std::uint64_t kw = bw ^ flips[r];
+        std::size_t j = index.first(kw);
+        if (j == WordIndex::kNone) continue;
+        const T e = op.run_elem(r, bw, kw);
+        for (; j != WordIndex::kNone; j = index.next(j)) hits.emplace_back(j, e);
+      }
+      last_hits = hits.size();
       std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [j, e] : hits) sum = sum + Op::weigh(b * ket.coeffs()[j], e);
       continue;
@@ -210,14 +214,21 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
       marks.assign((n_ket + 63) / 64, 0);
       elem_at.resize(n_ket);
     }
-    std::size_t lo = marks.size(), hi = 0;
-    for (const auto& [j, e] : hits) {
-      elem_at[j] = e;
-      marks[j / 64] |= std::uint64_t{1} << (j % 64);
-      lo = std::min(lo, j / 64);
-      hi = std::max(hi, j / 64);
+    std::size_t lo = marks.size(), hi = 0, count = 0;
+    for (std::size_t r = 0; r < flips.size(); ++r) {
+      const std::uint64_t kw = bw ^ flips[r];
+      std::size_t j = index.first(kw);
+      if (j == WordIndex::kNone) continue;
+      const T e = op.run_elem(r, bw, kw);
+      for (; j != WordIndex::kNone; j = index.next(j), ++count) {
+        elem_at[j] = e;
+        marks[j / 64] |= std::uint64_t{1} << (j % 64);
+        lo = std::min(lo, j / 64);
+        hi = std::max(hi, j / 64);
+      }
     }
-    for (std::size_t w = lo; w <= hi; ++w) {
+    last_hits = count;
+    for (std::size_t w = lo; w <= hi && count != 0; ++w) {
       for (std::uint64_t m = marks[w]; m != 0; m &= m - 1) {
         const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
         sum = sum + Op::weigh(b * ket.coeffs()[j], elem_at[j]);

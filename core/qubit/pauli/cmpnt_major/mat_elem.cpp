@@ -61,6 +61,9 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
     x_[i] = first_word(sorted.x_part().row(i));
     z_[i] = first_word(sorted.z_part().row(i));
     c_[i] = sorted_coeffs.get(i);
+    xz_phase_.push_back(pauli_mat_elem_phase_word(x_[i], z_[i], 0));
+    if constexpr (std::is_same_v<value_type, Complex>)
+      for (std::uint8_t k = 0; k < 4; ++k) c_phased_.push_back(c_[i] * phase_complex(k));
     if (i == 0 || x_[i] != x_[i - 1]) {
       check(i == 0 || x_[i] > x_[i - 1], "sorted operator strings out of order");
       x_index_.insert_new(x_[i], run_x_.size());
@@ -68,35 +71,6 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
       run_start_.push_back(i);
     }
   }
-}
-
-template <PauliCoeffVec CV>
-typename PresortedOp<CV>::value_type PresortedOp<CV>::sum_run(std::size_t start, std::uint64_t x,
-                                                              std::uint64_t ket) const {
-  value_type sum{};
-  for (std::size_t i = start; i < x_.size() && x_[i] == x; ++i) {
-    const std::uint8_t e = pauli_mat_elem_phase_word(x_[i], z_[i], ket);
-    if constexpr (std::is_same_v<value_type, Complex>) {
-      sum = sum + c_[i] * phase_complex(e);
-    } else {
-      if (e == 0) sum = sum + c_[i];
-      if (e == 2) sum = sum + -c_[i];
-    }
-  }
-  return sum;
-}
-
-template <PauliCoeffVec CV>
-typename PresortedOp<CV>::value_type PresortedOp<CV>::run_elem(std::size_t r, std::uint64_t bra,
-                                                               std::uint64_t ket) const {
-  check(r < run_x_.size() && (bra ^ ket) == run_x_[r], "a pair read through a run it does not belong to");
-  return sum_run(run_start_[r], run_x_[r], ket);
-}
-
-template <PauliCoeffVec CV>
-typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_elem(std::uint64_t bra, std::uint64_t ket) const {
-  const std::size_t* r = x_index_.find(bra ^ ket);
-  return r ? sum_run(run_start_[*r], run_x_[*r], ket) : value_type{};
 }
 
 template <PauliCoeffVec CV>

@@ -13,6 +13,7 @@
 // string connects, with the plain pair loop's bits (connected_pairs.hpp says
 // when that holds); `path` forces the one or the other.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -55,8 +56,14 @@ class PresortedOp {
   // The same between two state words, and within the run r of strings whose
   // X word is flip_words()[r] (bra ^ ket must be that word): what the pair
   // sums read (FlipRunOp).
-  value_type basis_elem(std::uint64_t bra, std::uint64_t ket) const;
-  value_type run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const;
+  value_type basis_elem(std::uint64_t bra, std::uint64_t ket) const {
+    const std::size_t* r = x_index_.find(bra ^ ket);
+    return r ? sum_run(run_start_[*r], run_x_[*r], ket) : value_type{};
+  }
+  // Unchecked: the pair walk reads it once per connected pair.
+  [[gnu::always_inline]] value_type run_elem(std::size_t r, std::uint64_t /*bra*/, std::uint64_t ket) const {
+    return sum_run(run_start_[r], run_x_[r], ket);
+  }
   std::span<const std::uint64_t> flip_words() const noexcept { return run_x_; }
   // A pair's share, as the plain sum weighs it: elem (b k) for real
   // coefficients, (conj(b) k) elem for complex ones.
@@ -73,10 +80,27 @@ class PresortedOp {
   std::vector<std::uint64_t> x_;
   std::vector<std::uint64_t> z_;
   std::vector<value_type> c_;
+  std::vector<std::uint8_t> xz_phase_;  // popcount(x & z) mod 4, the ket-free part of each phase
+  std::vector<Complex> c_phased_;       // complex instance: c i^k at 4 i + k, formed once
   std::vector<std::uint64_t> run_x_;
   std::vector<std::size_t> run_start_;
   detail::FlatIndexTable x_index_;  // X word -> run
-  value_type sum_run(std::size_t start, std::uint64_t x, std::uint64_t ket) const;
+
+  // The strings of one run, in sorted order, each with its phase on `ket`
+  // (that of pauli_mat_elem_phase_word), summed from zero.
+  [[gnu::always_inline]] value_type sum_run(std::size_t start, std::uint64_t x, std::uint64_t ket) const {
+    value_type sum{};
+    for (std::size_t i = start; i < x_.size() && x_[i] == x; ++i) {
+      const auto e = static_cast<std::uint8_t>((xz_phase_[i] + 2 * std::popcount(z_[i] & ket)) & 3);
+      if constexpr (std::is_same_v<value_type, Complex>) {
+        sum = sum + c_phased_[4 * i + e];
+      } else {
+        if (e == 0) sum = sum + c_[i];
+        if (e == 2) sum = sum + -c_[i];
+      }
+    }
+    return sum;
+  }
 };
 
 // <bra| op |ket>: the sum over bra terms (outer) and ket terms of

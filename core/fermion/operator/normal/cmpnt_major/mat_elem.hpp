@@ -136,14 +136,14 @@ class FlipIndexedOp {
   // sum within run r (bra ^ ket must be its flip word), and a pair's share
   // (conj(b) k) elem.
   std::span<const std::uint64_t> flip_words() const noexcept { return run_flip_; }
-  T run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const {
-    check(r < run_flip_.size() && (bra ^ ket) == run_flip_[r], "a pair read through a run it does not belong to");
+  // Unchecked: the pair walk reads it once per connected pair.
+  [[gnu::always_inline]] T run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const {
     return sum_run(r, bra, ket);
   }
   static T weigh(T p, T elem) noexcept { return p * elem; }
 
  private:
-  T sum_run(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
+  [[gnu::always_inline]] T sum_run(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
     T sum{};
     const std::uint64_t flip = run_flip_[run];
     for (std::size_t r = run_start_[run]; r < flip_.size() && flip_[r] == flip; ++r) {
