@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "binding/container/coeffs.hpp"
+#include "binding/container/term_methods.hpp"
 #include "binding/fermion/errors.hpp"
 #include "binding/qubit/errors.hpp"
 #include "binding/utils.hpp"
@@ -33,33 +35,26 @@ void check_words(std::uint64_t n, const Words& words) {
   for (const std::uint64_t w : words) check(n == 64 || (w >> n) == 0, "a word has bits past its register");
 }
 
-// The core's coefficient kind and vector of a Python value kind.
-template <class V>
-struct Kind;
-template <>
-struct Kind<double> {
-  using Vec = RealVec;
-  static double to_core(double x) { return x; }
-  static double to_py(double x) { return x; }
-};
-template <>
-struct Kind<std::complex<double>> {
-  using Vec = ComplexVec;
-  static Complex to_core(std::complex<double> z) { return {z.real(), z.imag()}; }
-  static std::complex<double> to_py(Complex z) { return {z.re, z.im}; }
-};
+// The Python value kind of a coefficient vector class, and its conversions.
+template <class VecCls>
+using Scalar = typename binding::families::TermCoeffs<VecCls>::Scalar;
+template <class VecCls>
+using Vals = std::vector<Scalar<VecCls>>;
 
-template <class V>
-typename Kind<V>::Vec coeff_vec(const std::vector<V>& values) {
-  typename Kind<V>::Vec out;
-  for (const V& v : values) out.push(Kind<V>::to_core(v));
+double to_py(double x) { return x; }
+std::complex<double> to_py(Complex z) { return {z.re, z.im}; }
+
+template <class VecCls>
+typename VecCls::Payload coeff_vec(const Vals<VecCls>& values) {
+  typename VecCls::Payload out;
+  for (const auto& v : values) out.push(binding::families::TermCoeffs<VecCls>::value(v));
   return out;
 }
 
 template <class V>
-std::vector<V> flat(const Array2D<decltype(Kind<V>::to_core(V{}))>& m) {
-  std::vector<V> out;
-  for (const auto& x : m.data) out.push_back(Kind<V>::to_py(x));
+auto flat(const Array2D<V>& m) {
+  std::vector<decltype(to_py(V{}))> out;
+  for (const V& x : m.data) out.push_back(to_py(x));
   return out;
 }
 
@@ -122,44 +117,43 @@ struct Normal {
 
 // <bra| op |ket>; each list of coefficients may be shorter or longer than its
 // words, as the arrays' may.
-template <class Op, class V>
-V mat_elem(std::uint64_t n, Words op_a, Words op_b, std::vector<V> op_coeffs, Words bra, std::vector<V> bra_coeffs,
-           Words ket, std::vector<V> ket_coeffs, bool fast) {
+template <class Op, class VecCls>
+Scalar<VecCls> mat_elem(std::uint64_t n, Words op_a, Words op_b, Vals<VecCls> op_coeffs, Words bra,
+                        Vals<VecCls> bra_coeffs, Words ket, Vals<VecCls> ket_coeffs, bool fast) {
   const auto op = Op::op(n, op_a, op_b);
   const auto bra_list = state_list<typename Op::States>(Op::reg(n), n, bra);
   const auto ket_list = state_list<typename Op::States>(Op::reg(n), n, ket);
-  return Kind<V>::to_py(Op::mat_elem(op, coeff_vec(op_coeffs), bra_list, coeff_vec(bra_coeffs), ket_list,
-                                     coeff_vec(ket_coeffs), path_of(fast)));
+  return to_py(Op::mat_elem(op, coeff_vec<VecCls>(op_coeffs), bra_list, coeff_vec<VecCls>(bra_coeffs), ket_list,
+                            coeff_vec<VecCls>(ket_coeffs), path_of(fast)));
 }
 
 // The orthogonal projection's matrix, row-major.
-template <class V>
-std::vector<V> project_ortho(std::uint64_t n, Words x, Words z, std::vector<V> coeffs, Words states, bool fast) {
-  using CV = typename Kind<V>::Vec;
+template <class VecCls>
+Vals<VecCls> project_ortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, Words states, bool fast) {
+  using CV = typename VecCls::Payload;
   const auto op = Pauli::op(n, x, z);
-  const CV oc = coeff_vec(coeffs);
+  const CV oc = coeff_vec<VecCls>(coeffs);
   auto list = state_list<qubit::QubitStateList>(Pauli::reg(n), n, states);
-  return flat<V>(binding::ok_or_raise(
-      qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast))));
+  return flat(binding::ok_or_raise(qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast))));
 }
 
 // (H, S) of the non-orthogonal projection, each row-major; vector v is
 // (vector_words[v], vector_coeffs[v]).
-template <class V>
-std::tuple<std::vector<V>, std::vector<V>> project_nonortho(std::uint64_t n, Words x, Words z,
-                                                             std::vector<V> coeffs, std::vector<Words> vector_words,
-                                                             std::vector<std::vector<V>> vector_coeffs, bool fast) {
-  using CV = typename Kind<V>::Vec;
+template <class VecCls>
+std::tuple<Vals<VecCls>, Vals<VecCls>> project_nonortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs,
+                                                        std::vector<Words> vector_words,
+                                                        std::vector<Vals<VecCls>> vector_coeffs, bool fast) {
+  using CV = typename VecCls::Payload;
   check(vector_words.size() == vector_coeffs.size(), "vector words and coefficients of different counts");
   const auto op = Pauli::op(n, x, z);
-  const CV oc = coeff_vec(coeffs);
+  const CV oc = coeff_vec<VecCls>(coeffs);
   const std::size_t b = vector_words.size();
   std::vector<qubit::QubitStateList> lists;
   std::vector<CV> vecs;
   std::vector<CmpntMap> maps(b);
   for (std::size_t v = 0; v < b; ++v) {
     lists.push_back(state_list<qubit::QubitStateList>(Pauli::reg(n), n, vector_words[v]));
-    vecs.push_back(coeff_vec(vector_coeffs[v]));
+    vecs.push_back(coeff_vec<VecCls>(vector_coeffs[v]));
     check(vecs[v].len() >= lists[v].len(), "vector coefficients shorter than its states");
     refresh_map(maps[v], lists[v]);
   }
@@ -167,11 +161,11 @@ std::tuple<std::vector<V>, std::vector<V>> project_nonortho(std::uint64_t n, Wor
   for (std::size_t v = 0; v < b; ++v) vectors.emplace_back(lists[v], vecs[v], maps[v]);
   auto [h, s] = binding::ok_or_raise(qubit::project_into_nonortho_subspace<CV>(
       {op, oc}, std::span<const qubit::QubitStateLincomb<const CV>>(vectors), path_of(fast)));
-  return {flat<V>(h), flat<V>(s)};
+  return {flat(h), flat(s)};
 }
 
-using R = double;
-using C = std::complex<double>;
+using R = binding::RealVecClass;
+using C = binding::ComplexVecClass;
 
 }  // namespace
 
