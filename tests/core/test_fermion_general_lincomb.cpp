@@ -155,7 +155,7 @@ TYPED_TEST(GeneralLincombTest, ToGeneral) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(same_bits<CV>(got[i].first, op.coeffs.get(i)));
   expect_map_in_step(g->cmpnts, g->map);
   // And back: normal ordering the canonical products gives the operator.
-  EXPECT_TRUE(fo::close(dense(to_normal_order(g->view())), dense(op.cmpnts, op.coeffs, 3)));
+  EXPECT_TRUE(fo::close(dense(to_normal_order(g->view()).value()), dense(op.cmpnts, op.coeffs, 3)));
 
   // Twice a mode count past 2^63 does not fit.
   const NormalCmpntList wide(Modes::count(std::uint64_t{1} << 63));
@@ -182,20 +182,20 @@ TYPED_TEST(GeneralLincombTest, NormalOrderWorkedResults) {
   // A sign negates both parts, so -1 carries a negative zero.
   for (const Case& c : cases) {
     const auto g = general<CV>(Modes::count(2), {{coeff<CV>(1), c.ops}});
-    const auto n = to_normal_order(g.view());
+    const auto n = to_normal_order(g.view()).value();
     expect_terms(n.cmpnts, n.coeffs, c.want);
     expect_clean(n);
   }
   // F0 F0^ + F0^ F0: the two F0^ F0 contributions cancel and leave.
   const auto g = general<CV>(
       Modes::count(1), {{coeff<CV>(1), {{0, false}, {0, true}}}, {coeff<CV>(1), {{0, true}, {0, false}}}});
-  const auto n = to_normal_order(g.view());
+  const auto n = to_normal_order(g.view()).value();
   expect_terms(n.cmpnts, n.coeffs, {{coeff<CV>(1), ""}});
   // The term's coefficient scales the whole expansion; products past the
   // coefficients are not read.
   CV one_coeff;
   one_coeff.push(coeff<CV>(3, 2));
-  const auto scaled = to_normal_order(GeneralLincomb<const CV>(g.cmpnts, one_coeff));
+  const auto scaled = to_normal_order(GeneralLincomb<const CV>(g.cmpnts, one_coeff)).value();
   expect_terms(scaled.cmpnts, scaled.coeffs, {{coeff<CV>(3, 2), ""}, {coeff<CV>(-3, -2), "F0^ F0"}});
 }
 
@@ -216,7 +216,7 @@ TYPED_TEST(GeneralLincombTest, NormalOrderPreservesTheMatrix) {
         if (rng() % 4 == 0) terms.push_back(terms.back());
       }
       const auto g = general<CV>(Modes::count(n), terms);
-      const auto normal = to_normal_order(g.view());
+      const auto normal = to_normal_order(g.view()).value();
       expect_clean(normal);
       EXPECT_TRUE(fo::close(dense(normal), general_dense(g.cmpnts, g.coeffs, g.cmpnts.len())))
           << "n=" << n << " trial " << trial;
@@ -270,7 +270,7 @@ TYPED_TEST(GeneralLincombTest, NormalOrderIsTheStepByStepProduct) {
       terms.emplace_back(coeff<CV>(u(rng), u(rng)), chain);
     }
     const auto g = general<CV>(Modes::count(n), terms);
-    const auto got = to_normal_order(g.view());
+    const auto got = to_normal_order(g.view()).value();
     const auto want = literal_normal_order(g);
     ASSERT_EQ(got.cmpnts, want.cmpnts) << "n=" << n;
     ASSERT_EQ(got.coeffs.len(), want.coeffs.len());
