@@ -14,7 +14,6 @@ import resource
 import subprocess
 import sys
 
-import numpy as np
 import pytest
 
 from _tolvane import (
@@ -27,6 +26,7 @@ from _tolvane import (
 )
 from fermion_oracle import normal_form, product
 from pauli_oracle import complex_vec, real_vec
+from test_normal_fermion_array import array as normal
 
 G = GeneralFermionOperatorArray
 N = NormalFermionOperatorArray
@@ -36,14 +36,6 @@ VECS = {"real": real_vec, "complex": complex_vec}
 def pairs(k):
     """a_0 ... a_{k-1} a+_0 ... a+_{k-1}: k contracted pairs, 2^k terms once normal-ordered."""
     return [(j, False) for j in range(k)] + [(j, True) for j in range(k)]
-
-
-def normal(n_mode, cmpnts):
-    a = N(Modes.from_count(n_mode))
-    a.resize(len(cmpnts))
-    for i, (cre, ann) in enumerate(cmpnts):
-        a.cmpnt_set_from_sets(i, set(cre), set(ann))
-    return a
 
 
 def state(a):
