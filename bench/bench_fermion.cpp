@@ -79,7 +79,7 @@ void BM_NormalProductPair_64modes(benchmark::State& state) {
   NormalProduct p{NormalCmpntList(modes), BitVec()};
   NormalProductExpander expander;
   for (auto _ : state) {
-    normal_product_into(p, expander, l, 0, r, 0);
+    (void)normal_product_into(p, expander, l, 0, r, 0);
     benchmark::DoNotOptimize(p.cmpnts.len());
   }
 }

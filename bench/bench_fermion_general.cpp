@@ -35,7 +35,7 @@ void normal_order(benchmark::State& state, std::size_t len) {
   const auto g = random_products(20, 1000, len, len);
   std::size_t n_terms = 0;
   for (auto _ : state) {
-    const OwnedNormalLincomb<ComplexVec> n = to_normal_order(g.view());
+    const OwnedNormalLincomb<ComplexVec> n = to_normal_order(g.view()).value();
     n_terms = n.cmpnts.len();
     benchmark::DoNotOptimize(n_terms);
   }

@@ -156,13 +156,15 @@ std::tuple<NewArray, py::New<VecCls>> lincomb_mul(Self lhs_impl, py::Ref<VecCls>
 }
 
 // Each term rebuilt, operator by operator, as normal-ordered components;
-// equal components summed, exact zeros removed.
+// equal components summed, exact zeros removed. An expansion too large to
+// hold raises MemoryError before it starts, one of 2^64 or more terms
+// OverflowError.
 template <class VecCls>
 std::tuple<py::New<NormalFermionOperatorArrayClass>, py::New<VecCls>> lincomb_to_normal_order(
     Self cmpnts, py::Ref<VecCls> coeffs) {
   using CV = typename VecCls::Payload;
   return new_operator<NormalFermionOperatorArrayClass, VecCls>(
-      fermion::to_normal_order<CV>(fermion::GeneralLincomb<const CV>(*cmpnts, *coeffs)));
+      ok_or_raise(fermion::to_normal_order<CV>(fermion::GeneralLincomb<const CV>(*cmpnts, *coeffs))));
 }
 
 }  // namespace

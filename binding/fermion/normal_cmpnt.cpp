@@ -129,13 +129,13 @@ std::int64_t cmpnt_particle_number_change(Self self, std::int64_t i) {
 py::New<SignVecClass> dagger_get_signs(SelfMut self) { return {SignVec(self->dagger_get_signs())}; }
 
 // 2^k components for k free common modes; an expansion too large to hold
-// raises MemoryError.
+// raises MemoryError, k of 64 or more (no 64-bit count) OverflowError.
 std::tuple<NewArray, py::New<SignVecClass>> cmpnt_mul(Self self, std::int64_t i_lhs, Other rhs,
                                                       std::int64_t i_rhs) {
   same_register(*self, *rhs);
   const std::size_t a = at(i_lhs, self->len());
   const std::size_t b = at(i_rhs, rhs->len());
-  fermion::NormalProduct p = fermion::normal_product(*self, a, *rhs, b);
+  fermion::NormalProduct p = ok_or_raise(fermion::normal_product(*self, a, *rhs, b));
   return {NewArray{std::move(p.cmpnts)}, {SignVec(std::move(p.signs))}};
 }
 

@@ -39,13 +39,24 @@ struct Array2D {
   // rows x cols value-initialised elements. A shape whose byte size does not
   // fit the signed machine word cannot be allocated (std::bad_alloc).
   static Array2D zeros(std::size_t n_rows, std::size_t n_cols) {
-    constexpr std::size_t limit = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
-    if (n_cols != 0 && n_rows > limit / n_cols) throw std::bad_alloc();
-    Array2D a;
-    a.rows = n_rows;
-    a.cols = n_cols;
-    a.data.assign(n_rows * n_cols, T{});
+    Array2D a = with_room(n_rows, n_cols);
+    a.fill_zeros(n_rows, n_cols);
     return a;
+  }
+  // An empty array that already holds the storage of rows x cols elements,
+  // none of them written: a result that cannot be held fails here, before
+  // the work that would fill it. fill_zeros of that shape then allocates
+  // nothing.
+  static Array2D with_room(std::size_t n_rows, std::size_t n_cols) {
+    Array2D a;
+    a.data.reserve(count(n_rows, n_cols));
+    return a;
+  }
+  // The array becomes rows x cols value-initialised elements.
+  void fill_zeros(std::size_t n_rows, std::size_t n_cols) {
+    data.assign(count(n_rows, n_cols), T{});
+    rows = n_rows;
+    cols = n_cols;
   }
 
   T& at(std::size_t r, std::size_t c) {
@@ -58,6 +69,13 @@ struct Array2D {
   }
 
   friend bool operator==(const Array2D&, const Array2D&) = default;
+
+ private:
+  static std::size_t count(std::size_t n_rows, std::size_t n_cols) {
+    constexpr std::size_t limit = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
+    if (n_cols != 0 && n_rows > limit / n_cols) throw std::bad_alloc();
+    return n_rows * n_cols;
+  }
 };
 
 }  // namespace tolvane

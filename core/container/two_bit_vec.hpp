@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -83,9 +84,11 @@ class PackedBitVec {
     set(n, value);
   }
   void push_zero() { push(arg_type{}); }
-  // n elements: new ones zero, surplus ones dropped.
+  // n elements: new ones zero, surplus ones dropped. A count whose bits
+  // pass what a size can count is storage that cannot be had
+  // (std::bad_alloc), refused before anything changes.
   void resize(std::size_t n) {
-    check(n <= SIZE_MAX / kBits, "packed bit vector size overflows");
+    if (n > SIZE_MAX / kBits) throw std::bad_alloc();
     const std::size_t bits = kBits * n;
     words_.resize(words_for_bits(bits), 0);
     if (bits % 64 != 0) words_.back() &= (std::uint64_t{1} << (bits % 64)) - 1;

@@ -65,4 +65,9 @@ using LadderOpsError = ErrorVariant<ModeOutOfBounds, SizeOverflow>;
 // kind is).
 using GeneralMulError = ErrorVariant<DifferentSpaces, SizeOverflow>;
 
+// Why a product of normal-ordered combinations was refused: operands on
+// different registers, or a pair of components with 64 or more free common
+// modes, whose 2^k terms have no 64-bit count.
+using NormalMulError = ErrorVariant<DifferentSpaces, SizeOverflow>;
+
 }  // namespace tolvane::fermion

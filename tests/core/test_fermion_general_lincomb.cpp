@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/fermion/operator/general/lincomb.hpp"
+#include "core/fermion/operator/general/order_size.hpp"
+#include "core/fermion/operator/normal/products.hpp"
 #include "fermion_oracle.hpp"
 #include "fermion_test_util.hpp"
 
@@ -155,7 +158,7 @@ TYPED_TEST(GeneralLincombTest, ToGeneral) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(same_bits<CV>(got[i].first, op.coeffs.get(i)));
   expect_map_in_step(g->cmpnts, g->map);
   // And back: normal ordering the canonical products gives the operator.
-  EXPECT_TRUE(fo::close(dense(to_normal_order(g->view())), dense(op.cmpnts, op.coeffs, 3)));
+  EXPECT_TRUE(fo::close(dense(to_normal_order(g->view()).value()), dense(op.cmpnts, op.coeffs, 3)));
 
   // Twice a mode count past 2^63 does not fit.
   const NormalCmpntList wide(Modes::count(std::uint64_t{1} << 63));
@@ -182,20 +185,20 @@ TYPED_TEST(GeneralLincombTest, NormalOrderWorkedResults) {
   // A sign negates both parts, so -1 carries a negative zero.
   for (const Case& c : cases) {
     const auto g = general<CV>(Modes::count(2), {{coeff<CV>(1), c.ops}});
-    const auto n = to_normal_order(g.view());
+    const auto n = to_normal_order(g.view()).value();
     expect_terms(n.cmpnts, n.coeffs, c.want);
     expect_clean(n);
   }
   // F0 F0^ + F0^ F0: the two F0^ F0 contributions cancel and leave.
   const auto g = general<CV>(
       Modes::count(1), {{coeff<CV>(1), {{0, false}, {0, true}}}, {coeff<CV>(1), {{0, true}, {0, false}}}});
-  const auto n = to_normal_order(g.view());
+  const auto n = to_normal_order(g.view()).value();
   expect_terms(n.cmpnts, n.coeffs, {{coeff<CV>(1), ""}});
   // The term's coefficient scales the whole expansion; products past the
   // coefficients are not read.
   CV one_coeff;
   one_coeff.push(coeff<CV>(3, 2));
-  const auto scaled = to_normal_order(GeneralLincomb<const CV>(g.cmpnts, one_coeff));
+  const auto scaled = to_normal_order(GeneralLincomb<const CV>(g.cmpnts, one_coeff)).value();
   expect_terms(scaled.cmpnts, scaled.coeffs, {{coeff<CV>(3, 2), ""}, {coeff<CV>(-3, -2), "F0^ F0"}});
 }
 
@@ -216,7 +219,7 @@ TYPED_TEST(GeneralLincombTest, NormalOrderPreservesTheMatrix) {
         if (rng() % 4 == 0) terms.push_back(terms.back());
       }
       const auto g = general<CV>(Modes::count(n), terms);
-      const auto normal = to_normal_order(g.view());
+      const auto normal = to_normal_order(g.view()).value();
       expect_clean(normal);
       EXPECT_TRUE(fo::close(dense(normal), general_dense(g.cmpnts, g.coeffs, g.cmpnts.len())))
           << "n=" << n << " trial " << trial;
@@ -270,11 +273,70 @@ TYPED_TEST(GeneralLincombTest, NormalOrderIsTheStepByStepProduct) {
       terms.emplace_back(coeff<CV>(u(rng), u(rng)), chain);
     }
     const auto g = general<CV>(Modes::count(n), terms);
-    const auto got = to_normal_order(g.view());
+    const auto got = to_normal_order(g.view()).value();
     const auto want = literal_normal_order(g);
     ASSERT_EQ(got.cmpnts, want.cmpnts) << "n=" << n;
     ASSERT_EQ(got.coeffs.len(), want.coeffs.len());
     for (std::size_t i = 0; i < got.coeffs.len(); ++i)
       EXPECT_EQ(std::memcmp(&got.coeffs.values()[i], &want.coeffs.values()[i], sizeof(Value<CV>)), 0) << i;
+  }
+}
+
+namespace {
+
+LadderProduct contracted_pairs(std::uint64_t k) {
+  LadderProduct ops;
+  for (std::uint64_t m = 0; m < k; ++m) ops.push_back({m, false});
+  for (std::uint64_t m = 0; m < k; ++m) ops.push_back({m, true});
+  return ops;
+}
+
+OrderingSize size_of(std::uint64_t n_mode, const LadderProduct& ops) {
+  const auto g = general<RealVec>(Modes::count(n_mode), {{1.0, ops}});
+  return ordering_size(g.cmpnts, 0).value();
+}
+
+}  // namespace
+
+TEST(OrderingSize, WorkedProducts) {
+  struct Case {
+    LadderProduct ops;
+    OrderingSize want;
+  };
+  const LadderOp a0{0, false}, c0{0, true}, a1{1, false}, c1{1, true};
+  const std::vector<Case> cases = {
+      {{}, {1, 1}},
+      {{c0, a0}, {1, 1}},
+      {{a0, c0}, {2, 2}},                  // 1 - n
+      {{a0, c0, a0}, {2, 1}},              // 1 - n on the way, a at the end
+      {{c0, c0}, {1, 0}},                  // a repeat vanishes
+      {{a0, c0, c0, a1, c1}, {2, 0}},      // nothing after the repeat counts
+      {{a1, c0, a0, c1, a1}, {2, 1}},      // runs of two modes interleaved
+      {{a0, a1, c1, c0}, {4, 4}},
+      {{a1, c1, a0, c0, a1}, {4, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_of(2, c.ops), c.want) << c.ops.size();
+  EXPECT_EQ(size_of(64, contracted_pairs(63)), (OrderingSize{std::uint64_t{1} << 63, std::uint64_t{1} << 63}));
+  for (const std::uint64_t k : {64u, 70u}) {
+    const auto g = general<RealVec>(Modes::count(k), {{1.0, contracted_pairs(k)}});
+    EXPECT_EQ(ordering_size(g.cmpnts, 0).error(), uncountable_expansion(k));
+    EXPECT_EQ(to_normal_order(g.view()).error(), uncountable_expansion(k));
+  }
+}
+
+TEST(OrderingSize, MatchesTheOrderingOfEveryPrefix) {
+  // The counts are those the step-by-step ordering holds: the final one is
+  // its term count, the peak the largest over its prefixes.
+  std::mt19937_64 rng(27);
+  for (int trial = 0; trial < 400; ++trial) {
+    LadderProduct ops(rng() % 9);
+    for (LadderOp& op : ops) op = {rng() % 3, (rng() & 1) != 0};
+    std::uint64_t peak = 1, final = 1;
+    for (std::size_t t = 1; t <= ops.size(); ++t) {
+      const auto g = general<RealVec>(Modes::count(3), {{1.0, LadderProduct(ops.begin(), ops.begin() + t)}});
+      final = to_normal_order(g.view()).value().cmpnts.len();
+      peak = std::max(peak, final);
+    }
+    EXPECT_EQ(size_of(3, ops), (OrderingSize{peak, final})) << trial;
   }
 }

@@ -23,7 +23,7 @@ OwnedNormalLincomb<RealVec> by_general_order(const Modes& modes, const LadderPro
     adj.push_back(o.is_creation);
   }
   EXPECT_TRUE(push(g.view(), m, adj, 1.0).ok());
-  return to_normal_order<RealVec>(GeneralLincomb<const RealVec>(g.cmpnts, g.coeffs));
+  return to_normal_order<RealVec>(GeneralLincomb<const RealVec>(g.cmpnts, g.coeffs)).value();
 }
 
 // Same components with the same coefficients, in any order.

@@ -159,6 +159,29 @@ TYPED_TEST(NormalLincombTest, ProductCoefficientSigns) {
   }
 }
 
+TYPED_TEST(NormalLincombTest, ExpansionsWithoutACountAreRefused) {
+  using CV = TypeParam;
+  // 64 free common modes on one word and 65 on three: after a pair that
+  // expands, the pair of 2^64 or more terms leaves the output empty.
+  for (const std::uint64_t k : {64u, 65u}) {
+    const std::uint64_t n_mode = k == 64 ? 64 : 130, step = k == 64 ? 1 : 2;
+    std::string ann, cre;
+    for (std::uint64_t m = 0; m < k; ++m) {
+      ann += " F" + std::to_string(step * m);
+      cre += " F" + std::to_string(step * m) + "^";
+    }
+    const Op<CV> lhs(n_mode, {{coeff<CV>(1.0), "F0"}, {coeff<CV>(1.0), ann}});
+    const Op<CV> rhs(n_mode, {{coeff<CV>(1.0), "F0^"}, {coeff<CV>(1.0), cre}});
+    OwnedNormalLincomb<CV> out{NormalCmpntList(Modes::count(n_mode))};
+    const auto r = mul_into(out.view(), lhs.view(), rhs.view());
+    ASSERT_FALSE(r.ok()) << k;
+    EXPECT_EQ(r.error(), NormalMulError(uncountable_expansion(k)));
+    EXPECT_EQ(out.cmpnts.len(), 0u);
+    EXPECT_EQ(out.coeffs.len(), 0u);
+    EXPECT_EQ(commutator(lhs.view(), rhs.view()).error(), NormalMulError(uncountable_expansion(k)));
+  }
+}
+
 TYPED_TEST(NormalLincombTest, RegistersMustAgree) {
   using CV = TypeParam;
   const Op<CV> four(4, {{coeff<CV>(1.0), "F0"}});

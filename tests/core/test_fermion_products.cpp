@@ -85,7 +85,7 @@ TEST(NormalProduct, WorkedProducts) {
   for (const auto& [n_mode, place] : {std::pair{6u, same}, std::pair{130u, spread}}) {
     for (const Case& c : cases) {
       const NormalCmpntList l = make(c.lhs, n_mode, place), r = make(c.rhs, n_mode, place);
-      const NormalProduct p = normal_product(l, 0, r, 0);
+      const NormalProduct p = normal_product(l, 0, r, 0).value();
       std::vector<std::string> want;
       for (const std::string& row : c.rows) want.push_back(renamed(row, place));
       EXPECT_EQ(rows_text(p), want) << n_mode << ": " << (want.empty() ? "zero" : want[0]);
@@ -132,7 +132,7 @@ TEST(NormalProduct, EveryPairAgreesWithTheOccupationBasis) {
     std::size_t n_checked = 0;
     for (std::uint64_t i = 0; i < dim * dim; ++i)
       for (std::uint64_t j = 0; j < dim * dim; ++j) {
-        normal_product_into(p, expander, all, i, all, j);
+        ASSERT_TRUE(normal_product_into(p, expander, all, i, all, j).ok());
         std::vector<int> want(dim * dim, 0), got(dim * dim, 0);
         for (std::uint64_t s = 0; s < dim; ++s) {
           auto k = fo::apply(j & (dim - 1), j >> n, fo::Ket{s, 1});
@@ -155,12 +155,24 @@ TEST(NormalProduct, EveryPairAgreesWithTheOccupationBasis) {
 }
 
 TEST(NormalProduct, ExpansionsThatCannotBeHeldAreAllocationFailures) {
-  // 64 free common modes: 2^64 components have no count.
+  // 64 free common modes: 2^64 components have no count, on one word or on
+  // two, and a reused expander plans the next product afresh.
   IndexSet all64;
   for (std::uint64_t m = 0; m < 64; ++m) all64.insert(m);
   const NormalCmpntList ann = NormalCmpntList::from_valid_sets(Modes::count(64), {}, all64);
   const NormalCmpntList cre = NormalCmpntList::from_valid_sets(Modes::count(64), all64, {});
-  EXPECT_THROW(normal_product(ann, 0, cre, 0), std::bad_alloc);
+  EXPECT_EQ(normal_product(ann, 0, cre, 0).error(), uncountable_expansion(64));
+  IndexSet spread;
+  for (std::uint64_t m = 0; m < 65; ++m) spread.insert(2 * m);
+  const NormalCmpntList ann2 = NormalCmpntList::from_valid_sets(Modes::count(130), {}, spread);
+  const NormalCmpntList cre2 = NormalCmpntList::from_valid_sets(Modes::count(130), spread, {});
+  NormalProduct reused{NormalCmpntList(Modes::count(130)), BitVec()};
+  NormalProductExpander expander;
+  EXPECT_EQ(normal_product_into(reused, expander, ann2, 0, cre2, 0).error(), uncountable_expansion(65));
+  EXPECT_EQ(reused.cmpnts.len(), 0u);
+  EXPECT_THROW(expander.for_each([](WordSpan, WordSpan, bool) {}), Abort);
+  ASSERT_TRUE(normal_product_into(reused, expander, cre2, 0, ann2, 0).ok());
+  EXPECT_EQ(reused.cmpnts.len(), 1u);
   // 63 free modes on one word: 2^63 rows of two words overflow the size.
   IndexSet all63 = all64;
   all63.erase(7);
@@ -175,7 +187,7 @@ TEST(NormalProduct, ExpansionsThatCannotBeHeldAreAllocationFailures) {
   EXPECT_THROW(normal_product(ann_w, 0, cre_w, 0), std::bad_alloc);
   // The same modes all forced contract into one component.
   const NormalCmpntList forced = NormalCmpntList::from_valid_sets(Modes::count(64), all64, all64);
-  const NormalProduct p = normal_product(forced, 0, forced, 0);
+  const NormalProduct p = normal_product(forced, 0, forced, 0).value();
   EXPECT_EQ(p.cmpnts.len(), 1u);
   EXPECT_EQ(p.cmpnts.cmpnt_words(0), forced.cmpnt_words(0));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 #include "state_test_util.hpp"
 
@@ -91,6 +92,25 @@ TEST(QubitStateList, StatesAreDistinct) {
   EXPECT_TRUE(states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]"}))));
   EXPECT_FALSE(states_are_distinct(QubitStateList::from_springs_default(springs_of({"[0]", "[1]", "[0]"}))));
   EXPECT_TRUE(states_are_distinct(QubitStateList(Qubits(Qubits::Count{3}))));
+  // The first repeat settles it: the 2^62 rows of no qubits after it are
+  // never read.
+  QubitStateList empty_rows(Qubits(Qubits::Count{0}));
+  empty_rows.resize(std::size_t{1} << 62);
+  EXPECT_FALSE(states_are_distinct(empty_rows));
+}
+
+TEST(QubitStateList, OrthogonalProjectionHasItsResultBeforeTheRepeatScan) {
+  // 2^62 rows repeat at once, but their 2^62 x 2^62 result cannot be held:
+  // that is found first.
+  QubitStateList empty_rows(Qubits(Qubits::Count{0}));
+  empty_rows.resize(std::size_t{1} << 62);
+  CmpntList op(empty_rows.qubits());
+  op.resize(1);
+  const RealVec one(std::vector<double>{1.0});
+  EXPECT_THROW((void)project_into_ortho_subspace<RealVec>({op, one}, empty_rows), std::bad_alloc);
+  empty_rows.resize(2);
+  EXPECT_EQ(project_into_ortho_subspace<RealVec>({op, one}, empty_rows).error(),
+            ProjectionError(NonOrthogonalSubspace{}));
 }
 
 TEST(QubitStateList, PauliStringOnState) {

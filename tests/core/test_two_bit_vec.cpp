@@ -163,3 +163,13 @@ TEST(BitVecs, MovedFromVectorsAreEmpty) {
   EXPECT_THROW((void)t2.get(0), Abort);
   expect_tail_clear(t2);
 }
+
+TEST(BitVecs, CountsPastASizeAreAllocationFailures) {
+  // n two-bit codes need 2n bits: past SIZE_MAX / 2 the size has no count.
+  TwoBitVec t = TwoBitVec::zeros(3);
+  t.set(1, 2);
+  EXPECT_THROW(t.resize(SIZE_MAX / 2 + 1), std::bad_alloc);
+  EXPECT_THROW((void)TwoBitVec::zeros(SIZE_MAX), std::bad_alloc);
+  EXPECT_EQ(t.size(), 3u);  // refused before any change
+  EXPECT_EQ(t.get(1), 2u);
+}

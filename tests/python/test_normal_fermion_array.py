@@ -382,9 +382,9 @@ def test_cmpnt_mul_refusals():
     with pytest.raises(IndexError, match=f"^{element_error(1, 1)}$"):
         a.cmpnt_mul(0, a, 1)
     # 2^64 components have no count; 2^40 no storage.
-    for k in (64, 40):
+    for k, error in ((64, OverflowError), (40, MemoryError)):
         wide = array(k, [((), tuple(range(k))), (tuple(range(k)), ())])
-        with pytest.raises(MemoryError):
+        with pytest.raises(error):
             wide.cmpnt_mul(0, wide, 1)
 
 

@@ -103,7 +103,7 @@ std::optional<bool> LadderOrderer::collapse_runs(std::span<const LadderOp> ops) 
   return perm_negative();
 }
 
-Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> LadderOrderer::normal_order(
+Result<OwnedNormalLincomb<RealVec>, LadderOpsError> LadderOrderer::normal_order(
     const Modes& modes, std::span<const LadderOp> ops) {
   TOLVANE_TRY(check_modes(modes, ops));
   const Direct d = read_direct(ops);
@@ -127,7 +127,9 @@ Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> LadderOrderer::normal_order
     adj.push_back(op.is_creation);
   }
   check(push(general.view(), mode_inds, adj, 1.0).ok(), "a checked product always fits a general list");
-  return to_normal_order<RealVec>(GeneralLincomb<const RealVec>(general.cmpnts, general.coeffs));
+  TOLVANE_TRY_ASSIGN(OwnedNormalLincomb<RealVec> ordered,
+                     to_normal_order<RealVec>(GeneralLincomb<const RealVec>(general.cmpnts, general.coeffs)));
+  return ordered;
 }
 
 Result<bool, ModeOutOfBounds> LadderOrderer::set_if_single_positive(const Modes& modes,
@@ -156,7 +158,7 @@ void read_spring(const FermionSprings& springs, std::size_t i, LadderProduct& ou
   for (std::size_t k = 0; k < s.size(); ++k) out.push_back({s.mode(k), s.code(k) != 0});
 }
 
-Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> normal_order_ladder_product(
+Result<OwnedNormalLincomb<RealVec>, LadderOpsError> normal_order_ladder_product(
     const Modes& modes, std::span<const LadderOp> ops) {
   return LadderOrderer().normal_order(modes, ops);
 }

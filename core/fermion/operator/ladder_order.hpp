@@ -37,8 +37,9 @@ class LadderOrderer {
   // The normal-ordered form with real coefficients: each canonical
   // component at most once, with a nonzero coefficient; none for a product
   // that vanishes, the identity with 1 for the empty product. A mode at or
-  // past the register (the first in product order) gives ModeOutOfBounds.
-  Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> normal_order(const Modes& modes,
+  // past the register (the first in product order) gives ModeOutOfBounds,
+  // an ordering of 2^64 or more terms SizeOverflow.
+  Result<OwnedNormalLincomb<RealVec>, LadderOpsError> normal_order(const Modes& modes,
                                                                     std::span<const LadderOp> ops);
 
   // Whether the product is exactly one component with the coefficient +1
@@ -73,7 +74,7 @@ class LadderOrderer {
 void read_spring(const FermionSprings& springs, std::size_t i, LadderProduct& out);
 
 // LadderOrderer().normal_order(modes, ops), for a single product.
-Result<OwnedNormalLincomb<RealVec>, ModeOutOfBounds> normal_order_ladder_product(
+Result<OwnedNormalLincomb<RealVec>, LadderOpsError> normal_order_ladder_product(
     const Modes& modes, std::span<const LadderOp> ops);
 
 }  // namespace tolvane::fermion

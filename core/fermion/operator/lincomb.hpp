@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -67,6 +70,47 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
     if (z.im == 0.0) z.im = 0.0;
   }
 }
+
+// The room claimed for the terms that expansions add to one linear
+// combination. An expansion's term count is known before its first term is
+// written, so claiming the room then makes a count that cannot be held fail
+// at once (std::bad_alloc, or length_error past what a vector can count)
+// with no term written, instead of after memory has run out term by term.
+// The room at least doubles, so a run of small claims costs no more than
+// the parts' own growth; a doubling that cannot be had falls back to what
+// is needed.
+class TermRoom {
+ public:
+  template <CmpntArrayMut List, FermionCoeffVec CV>
+  void claim(Lincomb<List, CV> lc, std::uint64_t n_more) {
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(PTRDIFF_MAX);
+    std::uint64_t need = 0;
+    if (__builtin_add_overflow(static_cast<std::uint64_t>(lc.list().len()), n_more, &need) || need > kMax)
+      throw std::bad_alloc();
+    if (need <= room_) return;
+    const std::uint64_t grown = room_ > kMax / 2 ? need : std::max(need, 2 * room_);
+    try {
+      reserve(lc, grown);
+    } catch (const std::bad_alloc&) {
+      if (grown == need) throw;
+      reserve(lc, need);
+    } catch (const std::length_error&) {
+      if (grown == need) throw;
+      reserve(lc, need);
+    }
+  }
+
+ private:
+  template <class List, class CV>
+  void reserve(Lincomb<List, CV> lc, std::uint64_t n) {
+    lc.list().reserve(static_cast<std::size_t>(n));
+    lc.coeffs().reserve(static_cast<std::size_t>(n));
+    lc.map().reserve(static_cast<std::size_t>(n));
+    room_ = n;
+  }
+
+  std::uint64_t room_ = 0;
+};
 
 // The terms 0..n-1 added one by one on an empty list like the source's:
 // equal components summed, exact zeros removed.

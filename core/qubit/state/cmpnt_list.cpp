@@ -59,25 +59,19 @@ Result<QubitStateList, OutOfBounds> QubitStateList::standardized(std::size_t n_n
 }
 
 bool states_are_distinct(const QubitStateList& states) {
+  // The first repeat settles the answer; the rows after it are not read.
   CmpntMap map;
-  bool distinct = true;
   for (std::size_t i = 0; i < states.len(); ++i) {
     const auto row = states.row(i);
     const std::uint64_t h = cmpnt_hash(row);
     const MapLookup found = map.lookup(h);
-    bool seen = false;
-    if (found.is_single()) {
-      seen = states.cmpnt_eq(found.index, states, i);
-    } else if (found.is_multi()) {
-      for (std::size_t j : found.indices) seen = seen || states.cmpnt_eq(j, states, i);
-    }
-    if (seen) {
-      distinct = false;
-    } else {
-      map.insert(h, i);
-    }
+    if (found.is_single() && states.cmpnt_eq(found.index, states, i)) return false;
+    if (found.is_multi())
+      for (std::size_t j : found.indices)
+        if (states.cmpnt_eq(j, states, i)) return false;
+    map.insert(h, i);
   }
-  return distinct;
+  return true;
 }
 
 }  // namespace tolvane::qubit

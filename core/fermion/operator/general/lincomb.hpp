@@ -23,6 +23,7 @@
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
 #include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/general/order_size.hpp"
 #include "core/fermion/operator/lincomb.hpp"
 #include "core/fermion/operator/normal/cmpnt.hpp"
 #include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
@@ -163,7 +164,10 @@ Result<OwnedGeneralLincomb<CV>, SizeOverflow> to_general(NormalLincomb<const CV>
 // by each operator in turn as a one-operator normal component (the product
 // of normal-ordered combinations, with its signs and contractions), and c
 // times the result is added into the output, equal components summed and
-// exact zeros removed.
+// exact zeros removed. A term's sizes are known before it is expanded
+// (`ordering_size`), and the room for them is claimed first: an expansion
+// that cannot be held fails at once (std::bad_alloc), one of 2^64 or more
+// terms gives SizeOverflow.
 namespace general_lincomb_detail {
 
 // One term of a running product on a register of one word.
@@ -224,7 +228,7 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
 }  // namespace general_lincomb_detail
 
 template <FermionCoeffVec CV>
-OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
+Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<const CV> terms) {
   using T = typename CV::value_type;
   using general_lincomb_detail::kWordTerms;
   using general_lincomb_detail::WordTerm;
@@ -250,6 +254,7 @@ OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
     WordTerm<T> at[2][kWordTerms];
   } slots;
   NormalProductExpander expander;
+  TermRoom room;
   for (std::size_t i = 0; i < terms.n_term(); ++i) {
     const T c = terms.coeffs().get(i);
     if (one_word) {
@@ -263,6 +268,12 @@ OwnedNormalLincomb<CV> to_normal_order(GeneralLincomb<const CV> terms) {
         continue;
       }
     }
+    TOLVANE_TRY_ASSIGN(const OrderingSize size, ordering_size(list, i));
+    for (OwnedNormalLincomb<CV>& turn : turns) {
+      turn.cmpnts.reserve(static_cast<std::size_t>(size.peak));
+      turn.coeffs.reserve(static_cast<std::size_t>(size.peak));
+    }
+    room.claim(sum, size.final);
     std::size_t acc = 0;
     turns[acc].cmpnts.resize(1);
     turns[acc].cmpnts.cmpnt_clear(0);

@@ -88,6 +88,11 @@ class NormalCmpntList {
   // Both halves get n rows, or neither does (an allocation that fails leaves
   // the list as it was); new components are the identity.
   void resize(std::size_t n) { resize_together(cre_.bits, ann_.bits, n); }
+  // Room for n components in both halves without moving their words.
+  void reserve(std::size_t n) {
+    cre_.bits.reserve(n);
+    ann_.bits.reserve(n);
+  }
   CmpntWords cmpnt_words(std::size_t i) const { return CmpntWords(cre_.bits.row(i), ann_.bits.row(i)); }
   CmpntWordsMut cmpnt_words_mut(std::size_t i) {
     return CmpntWordsMut(cre_.bits.row_mut(i), ann_.bits.row_mut(i));

@@ -1,6 +1,7 @@
 #include "core/fermion/operator/normal/products.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace tolvane::fermion {
 
@@ -15,8 +16,13 @@ std::uint64_t masked_popcount3(WordSpan x, WordSpan y, bool complement_y, WordSp
   return count;
 }
 
-void normal_product_into(NormalProduct& out, NormalProductExpander& expander, const NormalCmpntList& lhs,
-                         std::size_t i, const NormalCmpntList& rhs, std::size_t j) {
+SizeOverflow uncountable_expansion(std::uint64_t k) {
+  return SizeOverflow{"The term count 2^" + std::to_string(k) + " of the expansion"};
+}
+
+Status<SizeOverflow> normal_product_into(NormalProduct& out, NormalProductExpander& expander,
+                                         const NormalCmpntList& lhs, std::size_t i, const NormalCmpntList& rhs,
+                                         std::size_t j) {
   check(lhs.modes().eq(rhs.modes()), [&] {
     return "normal product of components on different registers: " + lhs.modes().debug() + " and " +
            rhs.modes().debug();
@@ -25,6 +31,7 @@ void normal_product_into(NormalProduct& out, NormalProductExpander& expander, co
   out.cmpnts.resize(0);
   out.signs.clear();
   const std::uint64_t rows = expander.plan(lhs, i, rhs, j);
+  if (rows == NormalProductExpander::kUncountable) return err(uncountable_expansion(expander.n_free()));
   // Every component and sign bit in one step; the rows are then written in place.
   out.cmpnts.resize(rows);
   out.signs.resize(rows);
@@ -34,13 +41,14 @@ void normal_product_into(NormalProduct& out, NormalProductExpander& expander, co
     if (negative) out.signs.xor_at(r, true);
     ++r;
   });
+  return {};
 }
 
-NormalProduct normal_product(const NormalCmpntList& lhs, std::size_t i, const NormalCmpntList& rhs,
-                             std::size_t j) {
+Result<NormalProduct, SizeOverflow> normal_product(const NormalCmpntList& lhs, std::size_t i,
+                                                   const NormalCmpntList& rhs, std::size_t j) {
   NormalProduct out{NormalCmpntList(lhs.modes()), BitVec()};
   NormalProductExpander expander;
-  normal_product_into(out, expander, lhs, i, rhs, j);
+  TOLVANE_TRY(normal_product_into(out, expander, lhs, i, rhs, j));
   return out;
 }
 

@@ -33,8 +33,10 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/two_bit_vec.hpp"
+#include "core/fermion/errors.hpp"
 #include "core/fermion/operator/normal/cmpnt.hpp"
 #include "core/utils/abort.hpp"
+#include "core/utils/result.hpp"
 
 namespace tolvane::fermion {
 
@@ -68,11 +70,16 @@ constexpr bool odd(std::uint64_t x) noexcept { return (std::popcount(x) & 1) != 
 // allocates only while its widest expansion grows.
 class NormalProductExpander {
  public:
+  // The plan of a product of 2^64 or more components: a count that no
+  // 64-bit size holds, so the caller refuses it (`uncountable_expansion`)
+  // and emits nothing.
+  static constexpr std::uint64_t kUncountable = ~std::uint64_t{0};
+
   // Plans the product of two components given by their rows (all four of one
   // width) and returns its number of components: 0 when the product
-  // vanishes, else 2^k. A product whose 2^k components (rows and sign bits)
-  // could not be held at all throws std::bad_alloc before anything is
-  // allocated.
+  // vanishes, else 2^k, or kUncountable for k of 64 or more. A product whose
+  // 2^k components (rows and sign bits) could not be held at all throws
+  // std::bad_alloc before anything is allocated.
   std::uint64_t plan(WordSpan c1, WordSpan a1, WordSpan c2, WordSpan a2) {
     using namespace product_detail;
     const std::size_t n = c1.size();
@@ -80,6 +87,7 @@ class NormalProductExpander {
     if (n == 1) return plan_word(c1[0], a1[0], c2[0], a2[0]);
     n_word_ = n;
     rows_ = 0;
+    uncountable_ = false;
     if (masked_popcount3(c1, c2, false, a1, true) != 0 || masked_popcount3(a1, a2, false, c2, true) != 0)
       return 0;
     keep_.resize(2 * n);
@@ -121,6 +129,7 @@ class NormalProductExpander {
     using namespace product_detail;
     n_word_ = 1;
     rows_ = 0;
+    uncountable_ = false;
     if (((c1 & c2 & ~a1) | (a1 & a2 & ~c2)) != 0) return 0;
     const std::uint64_t n_c2 = static_cast<std::uint64_t>(std::popcount(c2));
     bool p = odd(c1 & prefix_parity_below(c2)) ^ odd(a1 & prefix_parity_below(a2)) ^
@@ -153,11 +162,14 @@ class NormalProductExpander {
   }
 
   std::uint64_t n_rows() const noexcept { return rows_; }
+  // The free common modes of a plan that gave kUncountable.
+  std::uint64_t n_free() const noexcept { return free_.size(); }
 
   // emit(creation row, annihilation row, negative) for every component of the
   // last plan, in ascending component order.
   template <class F>
   void for_each(F&& emit) {
+    check(!uncountable_, "an expansion of 2^64 or more components cannot be written");
     const std::size_t n = n_word_;
     const std::uint64_t low = k_ == 0 ? 0 : ~std::uint64_t{0} >> (64 - k_);
     if (n == 1) {
@@ -196,8 +208,6 @@ class NormalProductExpander {
   void add_free(std::size_t w, std::uint64_t free, std::uint64_t weight) {
     for (; free != 0; free &= free - 1) {
       const unsigned b = static_cast<unsigned>(std::countr_zero(free));
-      // 2^64 components and more have no count.
-      if (free_.size() == 63) throw std::bad_alloc();
       free_.push_back(Free{w * 64 + b, ((weight >> b) & 1) != 0});
     }
   }
@@ -206,6 +216,11 @@ class NormalProductExpander {
   // the row number.
   std::uint64_t finish(std::uint64_t n_forced, bool parity) {
     const std::size_t k = free_.size();
+    uncountable_ = k >= 64;
+    if (uncountable_) {
+      rows_ = 0;
+      return kUncountable;
+    }
     // Rows of 2n words and one sign bit per component: the whole size must
     // be a length a vector can hold.
     const std::uint64_t rows = std::uint64_t{1} << k;
@@ -230,6 +245,7 @@ class NormalProductExpander {
 
   std::size_t n_word_ = 0;
   std::uint64_t rows_ = 0;
+  bool uncountable_ = false;
   unsigned k_ = 0;
   std::uint64_t n_forced_ = 0;
   bool parity_ = false;
@@ -247,13 +263,18 @@ struct NormalProduct {
   BitVec signs;
 };
 
+// The refusal of a product or an ordering of 2^k terms, k of 64 or more.
+SizeOverflow uncountable_expansion(std::uint64_t k);
+
 // (component i of lhs)(component j of rhs) on lhs's register. The registers
 // must be equal (the call aborts otherwise); a vanishing product has no
-// components.
-NormalProduct normal_product(const NormalCmpntList& lhs, std::size_t i, const NormalCmpntList& rhs,
-                             std::size_t j);
-// The same into `out`, reusing its storage and the expander's.
-void normal_product_into(NormalProduct& out, NormalProductExpander& expander, const NormalCmpntList& lhs,
-                         std::size_t i, const NormalCmpntList& rhs, std::size_t j);
+// components. 64 or more free common modes give SizeOverflow.
+Result<NormalProduct, SizeOverflow> normal_product(const NormalCmpntList& lhs, std::size_t i,
+                                                   const NormalCmpntList& rhs, std::size_t j);
+// The same into `out`, reusing its storage and the expander's; on
+// SizeOverflow `out` is empty.
+Status<SizeOverflow> normal_product_into(NormalProduct& out, NormalProductExpander& expander,
+                                         const NormalCmpntList& lhs, std::size_t i, const NormalCmpntList& rhs,
+                                         std::size_t j);
 
 }  // namespace tolvane::fermion

@@ -118,9 +118,12 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
     PauliLincomb<const CV> op, QubitStateList states, PathChoice path) {
   using V = typename CV::value_type;
   TOLVANE_TRY(same_size(op.list().n_qubit(), states.n_qubit()));
-  if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
   const std::size_t n = states.len();
-  Array2D<V> m = Array2D<V>::zeros(n, n);
+  // The n x n result is had before the rows are scanned for repeats, so a
+  // subspace too large for its result is refused at once.
+  Array2D<V> m = Array2D<V>::with_room(n, n);
+  if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
+  m.fill_zeros(n, n);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
   if (path == PathChoice::Plain) {

@@ -41,10 +41,13 @@ using NormalTerms = OwnedTerms<NormalCmpntList, CV>;
 // for each lhs term (outer) and rhs term (inner), each operand read up to the
 // shorter of its list and coefficients, every component r of their product is
 // added with c_l c_r, negated when its sign is -1. out must not share its
-// list with an operand.
+// list with an operand. The room for a pair's 2^k components is claimed
+// before the first is added, so an expansion that cannot be held fails at
+// once (std::bad_alloc); k of 64 or more gives SizeOverflow and leaves out
+// empty.
 template <FermionCoeffVec CV>
-Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> lhs,
-                                 NormalLincomb<const CV> rhs) {
+Status<NormalMulError> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> lhs,
+                                NormalLincomb<const CV> rhs) {
   TOLVANE_TRY(same_modes3(out.list(), lhs.list(), rhs.list()));
   check(&out.list() != &lhs.list() && &out.list() != &rhs.list(),
         "the product cannot be written into one of its operands");
@@ -55,6 +58,19 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> 
   const std::size_t n_lhs = lhs.n_term(), n_rhs = rhs.n_term();
   if (n_lhs == 0 || n_rhs == 0) return {};
   NormalProductExpander expander;
+  TermRoom room;
+  // A pair of more than one component claims its room first; one at a time
+  // the parts grow as they always do.
+  const auto refused = [&](std::uint64_t rows, std::size_t n_waiting) {
+    if (rows == NormalProductExpander::kUncountable) {
+      out.list().resize(0);
+      out.coeffs().resize(0);
+      out.map().clear();
+      return true;
+    }
+    if (rows > 1) room.claim(out, rows + n_waiting);
+    return false;
+  };
   const auto add = [&](T c) {
     expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
       out.add_term(CmpntWords(cre, ann), with_sign(c, negative));
@@ -84,7 +100,10 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> 
       const std::uint64_t lc = lhs.list().cre_row(i)[0], la = lhs.list().ann_row(i)[0];
       const T l = lhs.coeffs().get(i);
       for (std::size_t j = 0; j < n_rhs; ++j) {
-        if (expander.plan_word(lc, la, rc[j], ra[j]) == 0) continue;
+        const std::uint64_t rows = expander.plan_word(lc, la, rc[j], ra[j]);
+        if (rows == 0) continue;
+        if (refused(rows, HashAheadRing<Product>::kCapacity))
+          return err(uncountable_expansion(expander.n_free()));
         const T c = l * rv[j];
         expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
           ahead.push(out.map(), cmpnt_hash(cre, ann), Product{cre[0], ann[0], with_sign(c, negative)}, add_hashed);
@@ -96,15 +115,19 @@ Status<DifferentSpaces> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> 
   }
   for (std::size_t i = 0; i < n_lhs; ++i) {
     const T l = lhs.coeffs().get(i);
-    for (std::size_t j = 0; j < n_rhs; ++j)
-      if (expander.plan(lhs.list(), i, rhs.list(), j) != 0) add(l * rhs.coeffs().get(j));
+    for (std::size_t j = 0; j < n_rhs; ++j) {
+      const std::uint64_t rows = expander.plan(lhs.list(), i, rhs.list(), j);
+      if (rows == 0) continue;
+      if (refused(rows, 0)) return err(uncountable_expansion(expander.n_free()));
+      add(l * rhs.coeffs().get(j));
+    }
   }
   return {};
 }
 
 // lhs rhs as a new combination on lhs's register.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul(NormalLincomb<const CV> lhs,
+Result<OwnedNormalLincomb<CV>, NormalMulError> mul(NormalLincomb<const CV> lhs,
                                                     NormalLincomb<const CV> rhs) {
   OwnedNormalLincomb<CV> out(lhs.list().new_like());
   TOLVANE_TRY(mul_into(out.view(), lhs, rhs));
@@ -116,7 +139,7 @@ namespace normal_lincomb_detail {
 // a b, then every term of b a added with its coefficient negated (the
 // commutator) or as it is (the anticommutator).
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul_both_ways(NormalLincomb<const CV> a,
+Result<OwnedNormalLincomb<CV>, NormalMulError> mul_both_ways(NormalLincomb<const CV> a,
                                                               NormalLincomb<const CV> b, bool negative) {
   TOLVANE_TRY_ASSIGN(OwnedNormalLincomb<CV> out, mul(a, b));
   TOLVANE_TRY_ASSIGN(const OwnedNormalLincomb<CV> ba, mul(b, a));
@@ -128,14 +151,14 @@ Result<OwnedNormalLincomb<CV>, DifferentSpaces> mul_both_ways(NormalLincomb<cons
 
 // a b - b a.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> commutator(NormalLincomb<const CV> a,
+Result<OwnedNormalLincomb<CV>, NormalMulError> commutator(NormalLincomb<const CV> a,
                                                            NormalLincomb<const CV> b) {
   return normal_lincomb_detail::mul_both_ways(a, b, true);
 }
 
 // a b + b a.
 template <FermionCoeffVec CV>
-Result<OwnedNormalLincomb<CV>, DifferentSpaces> anticommutator(NormalLincomb<const CV> a,
+Result<OwnedNormalLincomb<CV>, NormalMulError> anticommutator(NormalLincomb<const CV> a,
                                                                NormalLincomb<const CV> b) {
   return normal_lincomb_detail::mul_both_ways(a, b, false);
 }
