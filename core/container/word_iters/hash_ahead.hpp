@@ -89,8 +89,9 @@ class HashAheadRing {
 // itself the compiler keeps a call per pair, which costs a product of wide
 // strings about a twentieth more.
 template <class Item, class TimesRow, class Add>
-[[gnu::always_inline]] inline void for_each_product_hashed_ahead(const CmpntMap& map, std::size_t n_lhs, std::size_t n_rhs,
-                                   TimesRow&& times_row, Add&& add) {
+[[gnu::always_inline]] inline void for_each_product_hashed_ahead(const CmpntMap& map, std::size_t n_lhs,
+                                                                 std::size_t n_rhs, TimesRow&& times_row,
+                                                                 Add&& add) {
   HashAheadRing<Item> ahead;
   const auto emit = [&](std::uint64_t hash, const Item& item)
                         __attribute__((always_inline)) { ahead.push(map, hash, item, add); };
@@ -128,7 +129,8 @@ OneWordTerm<typename L::value_type> one_word_term(const L& lc, std::size_t i) {
 // the OneWordTerms l and r, handing each to emit(item); an item is a
 // OneWordTerm<T> and is hashed by its words.
 template <class T, class L, class Pair, class Add>
-[[gnu::always_inline]] inline void for_each_one_word_product(const CmpntMap& map, const L& lhs, const L& rhs, Pair&& pair, Add&& add) {
+[[gnu::always_inline]] inline void for_each_one_word_product(const CmpntMap& map, const L& lhs, const L& rhs,
+                                                             Pair&& pair, Add&& add) {
   const std::size_t n_rhs = rhs.n_term();
   std::vector<OneWordTerm<typename L::value_type>> r(n_rhs);
   for (std::size_t j = 0; j < n_rhs; ++j) r[j] = one_word_term(rhs, j);
@@ -136,7 +138,8 @@ template <class T, class L, class Pair, class Add>
       map, lhs.n_term(), n_rhs,
       [&](std::size_t i) __attribute__((always_inline)) {
         return [&, l = one_word_term(lhs, i)](std::size_t j, auto& emit) __attribute__((always_inline)) {
-          pair(l, r[j], [&](const OneWordTerm<T>& item) __attribute__((always_inline)) { emit(item.hash(), item); });
+          pair(l, r[j],
+               [&](const OneWordTerm<T>& item) __attribute__((always_inline)) { emit(item.hash(), item); });
         };
       },
       add);

@@ -122,9 +122,9 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
     for_each_one_word_product<Complex>(
         out_map, lhs, rhs,
         [](const OneWordTerm<V>& l, const OneWordTerm<V>& r, auto&& emit) __attribute__((always_inline)) {
-          emit(OneWordTerm<Complex>{l.first ^ r.first, l.second ^ r.second,
-                                    phase_times(pauli_product_phase_word(l.first, l.second, r.first, r.second),
-                                                l.c, r.c)});
+          emit(OneWordTerm<Complex>{
+              l.first ^ r.first, l.second ^ r.second,
+              phase_times(pauli_product_phase_word(l.first, l.second, r.first, r.second), l.c, r.c)});
         },
         [&](const OneWordTerm<Complex>& p, std::uint64_t hash) {
           add_product_term<1>(out_list, out_coeffs, out_map, &p.first, &p.second, 1, hash, p.c);
