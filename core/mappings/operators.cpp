@@ -164,6 +164,134 @@ std::size_t sum_short(std::size_t n_string, const Coeff& coeff, const Eq& eq, Su
   return n_summed;
 }
 
+// The strings of an expansion on plain words on the stack, for registers of
+// one word and products short enough for kSmallExpansion strings: the same
+// products and phases as the working list would hold, without its row
+// bookkeeping.
+struct StackStrings {
+  // A mapper string that multiplies the expansion: its two words.
+  struct Factor {
+    std::uint64_t x, z;
+  };
+  static Factor factor(const CmpntList& strings, std::size_t m) {
+    return {strings.x_part().row(m)[0], strings.z_part().row(m)[0]};
+  }
+
+  void set(std::size_t r, Factor f, std::uint8_t phase) {
+    x[r] = f.x;
+    z[r] = f.z;
+    p[r] = phase;
+  }
+  // String `dst` becomes string `src` times f (src may be dst); returns the
+  // product's quarter turns. Forced inline, here and in ListStrings: it is
+  // the whole work of a doubling step, and a call per string would cost the
+  // wide expansions a twentieth more.
+  [[gnu::always_inline]] std::uint8_t mul(std::size_t dst, std::size_t src, Factor f) {
+    const std::uint64_t sx = x[src], sz = z[src];
+    x[dst] = sx ^ f.x;
+    z[dst] = sz ^ f.z;
+    return qubit::pauli_product_phase_word(sx, sz, f.x, f.z);
+  }
+  std::uint8_t phase(std::size_t r) const { return p[r]; }
+  void set_phase(std::size_t r, std::uint8_t phase) { p[r] = phase; }
+
+  bool eq(std::size_t a, std::size_t b) const { return x[a] == x[b] && z[a] == z[b]; }
+  // Writes string r as row j of `out`; returns its hash.
+  std::uint64_t write(CmpntList& out, std::size_t j, std::size_t r) const {
+    const std::uint64_t words[2] = {x[r], z[r]};
+    const CmpntWordsMut row = out.cmpnt_words_mut(j);
+    row.first[0] = words[0];
+    row.second[0] = words[1];
+    return cmpnt_hash(WordSpan(words));
+  }
+
+  std::uint64_t x[kSmallExpansion], z[kSmallExpansion];
+  std::uint8_t p[kSmallExpansion];
+};
+
+// The strings of an expansion in the mapper's working list, sized by the
+// caller: any width, any product length.
+struct ListStrings {
+  struct Factor {
+    const CmpntList& strings;
+    std::size_t m;
+  };
+  static Factor factor(const CmpntList& strings, std::size_t m) { return {strings, m}; }
+
+  void set(std::size_t r, Factor f, std::uint8_t phase) {
+    s.cmpnt_copy(r, f.strings, f.m);
+    phases.set(r, phase);
+  }
+  [[gnu::always_inline]] std::uint8_t mul(std::size_t dst, std::size_t src, Factor f) {
+    return s.cmpnt_mul_unchecked(dst, s, src, f.strings, f.m);
+  }
+  std::uint8_t phase(std::size_t r) const { return phases.get(r); }
+  void set_phase(std::size_t r, std::uint8_t phase) { phases.set(r, phase); }
+
+  bool eq(std::size_t a, std::size_t b) const { return s.cmpnt_eq(a, s, b); }
+  std::uint64_t write(CmpntList& out, std::size_t j, std::size_t r) const {
+    out.cmpnt_copy(j, s, r);
+    return cmpnt_hash(s.cmpnt_words(r));
+  }
+
+  CmpntList& s;
+  TwoBitVec& phases;
+};
+
+// Expands a product of at least one operator into 2^k strings held as
+// `Strings` (StackStrings or ListStrings), sized for them: string r is the
+// product, left to right, of d for operator s when bit s of r is 1 and c
+// otherwise, with its phase. Each doubling writes string half + r as string r
+// times d (reading string r before anything overwrites it), then string r
+// times c.
+template <class Strings>
+void expand_ladder_product(Strings& strings, const CmpntList& c, const CmpntList& d,
+                           const LadderProduct& ops) {
+  strings.set(0, Strings::factor(c, ops[0].mode), 0);
+  strings.set(1, Strings::factor(d, ops[0].mode), d_phase(ops[0]));
+  for (std::size_t t = 1; t < ops.size(); ++t) {
+    const auto ct = Strings::factor(c, ops[t].mode);
+    const auto dt = Strings::factor(d, ops[t].mode);
+    const std::uint8_t dp = d_phase(ops[t]);
+    const std::size_t half = std::size_t{1} << t;
+    for (std::size_t r = 0; r < half; ++r) {
+      const std::uint8_t p = strings.phase(r);
+      const std::uint8_t kd = strings.mul(half + r, r, dt);
+      strings.set_phase(half + r, static_cast<std::uint8_t>((p + kd + dp) & 3));
+      const std::uint8_t kc = strings.mul(r, r, ct);
+      strings.set_phase(r, static_cast<std::uint8_t>((p + kc) & 3));
+    }
+  }
+}
+
+// A short expansion summed by comparing strings, then written into `out`
+// in one go, without growing the output term by term. coeff_of(phase) is a
+// string's coefficient, none for a string left out. Forced inline: as a
+// call of its own it left the resizing of the rows out of line, which cost a
+// mapped Hamiltonian about 2% more.
+template <class V, class Strings, class CoeffOf, class CV>
+[[gnu::always_inline]] inline void write_short_sum(const Strings& strings, std::size_t n_string,
+                                                   const CoeffOf& coeff_of, OwnedPauliLincomb<CV>& out) {
+  union SummedSlots {
+    SummedSlots() {}
+    Summed<V> at[kSmallExpansion];
+  } slots;
+  // Left unset: only the entries a sum writes are read, and setting all 64
+  // cost the short products as much as their expansion.
+  Summed<V>* const summed = slots.at;
+  const std::size_t n_summed = sum_short<V>(
+      n_string, [&](std::size_t r) { return coeff_of(strings.phase(r)); },
+      [&](std::size_t a, std::size_t b) { return strings.eq(a, b); }, summed);
+  out.cmpnts.resize(n_summed);
+  out.coeffs.resize(n_summed);
+  out.map.reserve(n_summed);
+  for (std::size_t j = 0; j < n_summed; ++j) {
+    const std::uint64_t hash = strings.write(out.cmpnts, j, summed[j].r);
+    out.coeffs.set(j, summed[j].c);
+    check(out.map.insert(hash, j), "mapped strings repeat after summing");
+  }
+}
+
 }  // namespace
 
 Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& ops) {
@@ -178,27 +306,11 @@ Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& o
     phases.set(0, 0);
     return {};
   }
-  // Sized once; each doubling writes string half + r as string r times d
-  // (reading string r before anything overwrites it), then string r times c.
   const std::size_t n_string = std::size_t{1} << ops.size();
   s.resize(n_string);
   phases.resize(n_string);
-  s.cmpnt_copy(0, c_, ops[0].mode);
-  s.cmpnt_copy(1, d_, ops[0].mode);
-  phases.set(0, 0);
-  phases.set(1, d_phase(ops[0]));
-  for (std::size_t t = 1; t < ops.size(); ++t) {
-    const std::size_t m = ops[t].mode;
-    const std::size_t half = std::size_t{1} << t;
-    const std::uint8_t dp = d_phase(ops[t]);
-    for (std::size_t r = 0; r < half; ++r) {
-      const std::uint8_t p = phases.get(r);
-      const std::uint8_t kd = s.cmpnt_mul_unchecked(half + r, s, r, d_, m);
-      phases.set(half + r, static_cast<std::uint8_t>((p + kd + dp) & 3));
-      const std::uint8_t kc = s.cmpnt_mul_unchecked(r, s, r, c_, m);
-      phases.set(r, static_cast<std::uint8_t>((p + kc) & 3));
-    }
-  }
+  ListStrings strings{s, phases};
+  expand_ladder_product(strings, c_, d_, ops);
   return {};
 }
 
@@ -221,84 +333,27 @@ Result<OwnedPauliLincomb<CV>, MapProductError> FermionMapper::apply(const Ladder
     }
   };
   OwnedPauliLincomb<CV> out{CmpntList(qubits())};
-  // Left unset: only the entries a sum writes are read, and setting all 64
-  // cost the short products as much as their expansion.
-  union SummedSlots {
-    SummedSlots() {}
-    Summed<value_type> at[kSmallExpansion];
-  } slots;
-  Summed<value_type>* const summed = slots.at;
 
-  // Registers of one word with a short product: the expansion runs on plain
-  // words on the stack (the same products and phases as the working list
-  // would hold), equal strings are found by comparing their two words, and
-  // only the strings that survive are hashed.
+  // Registers of one word with a short product: the expansion runs on the
+  // stack, equal strings are found by comparing their two words, and only
+  // the strings that survive are hashed.
   if (c_.n_word() == 1 && !ops.empty() && n_string <= kSmallExpansion) {
-    std::uint64_t xs[kSmallExpansion], zs[kSmallExpansion];
-    std::uint8_t ps[kSmallExpansion];
-    const auto word = [](const BitMatrix& part, std::size_t row) { return part.row(row)[0]; };
-    xs[0] = word(c_.x_part(), ops[0].mode);
-    zs[0] = word(c_.z_part(), ops[0].mode);
-    ps[0] = 0;
-    xs[1] = word(d_.x_part(), ops[0].mode);
-    zs[1] = word(d_.z_part(), ops[0].mode);
-    ps[1] = d_phase(ops[0]);
-    for (std::size_t t = 1; t < ops.size(); ++t) {
-      const std::size_t m = ops[t].mode;
-      const std::uint64_t cx = word(c_.x_part(), m), cz = word(c_.z_part(), m);
-      const std::uint64_t dx = word(d_.x_part(), m), dz = word(d_.z_part(), m);
-      const std::uint8_t dp = d_phase(ops[t]);
-      const std::size_t half = std::size_t{1} << t;
-      for (std::size_t r = 0; r < half; ++r) {
-        const std::uint64_t x = xs[r], z = zs[r];
-        const std::uint8_t p = ps[r];
-        xs[half + r] = x ^ dx;
-        zs[half + r] = z ^ dz;
-        const std::uint8_t kd = qubit::pauli_product_phase_word(x, z, dx, dz);
-        ps[half + r] = static_cast<std::uint8_t>((p + kd + dp) & 3);
-        xs[r] = x ^ cx;
-        zs[r] = z ^ cz;
-        ps[r] = static_cast<std::uint8_t>((p + qubit::pauli_product_phase_word(x, z, cx, cz)) & 3);
-      }
-    }
-    const std::size_t n_summed = sum_short<value_type>(
-        n_string, [&](std::size_t r) { return coeff_of(ps[r]); },
-        [&](std::size_t a, std::size_t b) { return xs[a] == xs[b] && zs[a] == zs[b]; }, summed);
-    out.cmpnts.resize(n_summed);
-    out.coeffs.resize(n_summed);
-    out.map.reserve(n_summed);
-    for (std::size_t j = 0; j < n_summed; ++j) {
-      const std::uint64_t words[2] = {xs[summed[j].r], zs[summed[j].r]};
-      const CmpntWordsMut row = out.cmpnts.cmpnt_words_mut(j);
-      row.first[0] = words[0];
-      row.second[0] = words[1];
-      out.coeffs.set(j, summed[j].c);
-      check(out.map.insert(cmpnt_hash(WordSpan(words)), j), "mapped strings repeat after summing");
-    }
+    StackStrings strings;
+    expand_ladder_product(strings, c_, d_, ops);
+    write_short_sum<value_type>(strings, n_string, coeff_of, out);
     return out;
   }
 
   TOLVANE_TRY(map_ladder_product(ops));
-  const CmpntList& s = scratch_.cmpnts;
-  const auto coeff = [&](std::size_t r) { return coeff_of(scratch_.phases.get(r)); };
+  const ListStrings strings{scratch_.cmpnts, scratch_.phases};
   if (n_string > kSmallExpansion) {
     const auto lc = out.view();
     for (std::size_t r = 0; r < n_string; ++r)
-      if (const auto c = coeff(r)) lc.add_term(s.cmpnt_words(r), *c);
+      if (const auto c = coeff_of(strings.phase(r))) lc.add_term(scratch_.cmpnts.cmpnt_words(r), *c);
     return out;
   }
-  // A short expansion on wider rows: summed by comparing strings, then
-  // written in one go, without growing the output term by term.
-  const std::size_t n_summed = sum_short<value_type>(
-      n_string, coeff, [&](std::size_t a, std::size_t b) { return s.cmpnt_eq(a, s, b); }, summed);
-  out.cmpnts.resize(n_summed);
-  out.coeffs.resize(n_summed);
-  out.map.reserve(n_summed);
-  for (std::size_t j = 0; j < n_summed; ++j) {
-    out.cmpnts.cmpnt_copy(j, s, summed[j].r);
-    out.coeffs.set(j, summed[j].c);
-    check(out.map.insert(cmpnt_hash(s.cmpnt_words(summed[j].r)), j), "mapped strings repeat after summing");
-  }
+  // A short expansion on wider rows.
+  write_short_sum<value_type>(strings, n_string, coeff_of, out);
   return out;
 }
 

@@ -21,6 +21,7 @@
 #include "core/container/index_error.hpp"
 #include "core/container/map.hpp"
 #include "core/container/two_bit_vec.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/utils/abort.hpp"

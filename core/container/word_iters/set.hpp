@@ -10,6 +10,7 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/errors.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
@@ -45,66 +46,6 @@ template <CmpntArray A>
 std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const CmpntWords& key) {
   return find_cmpnt(list, map, key, cmpnt_hash(key));
 }
-
-// Calls body(i, hash_of(i)) for i = 0 to n - 1 in order, each hash formed a
-// fixed number of calls ahead while the map's home slot of it is prefetched:
-// the look-ups into a large map then find their slots in cache. A map that
-// grows meanwhile only makes a hint useless.
-template <class HashOf, class Body>
-void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of, Body&& body) {
-  constexpr std::size_t kAhead = 16;
-  std::uint64_t hashes[kAhead];
-  for (std::size_t i = 0; i < n + kAhead; ++i) {
-    if (i >= kAhead) body(i - kAhead, hashes[(i - kAhead) % kAhead]);
-    if (i < n) {
-      hashes[i % kAhead] = hash_of(i);
-      map.prefetch(hashes[i % kAhead]);
-    }
-  }
-}
-
-// Products to be added to a combination, formed ahead of their use: the map
-// look-ups of a product loop are mostly cache misses, so each product is
-// formed and hashed `kAhead` products before it is added, and its home slot
-// is prefetched meanwhile. Items are still used one at a time, in the order
-// they were pushed: only the hashing moves earlier.
-template <class Item, std::size_t kAhead = 16>
-class HashAheadRing {
- public:
-  static constexpr std::size_t kCapacity = kAhead;
-
-  // Prefetches the home slot of `hash` in `map` and keeps the item; when the
-  // ring is full, the oldest item is first handed to use(item, hash).
-  template <class Use>
-  void push(const CmpntMap& map, std::uint64_t hash, const Item& item, Use&& use) {
-    if (n_ == kAhead) pop(use);
-    ring_[(head_ + n_++) % kAhead] = {hash, item};
-    map.prefetch(hash);
-  }
-
-  // Hands every item still kept to `use`, oldest first.
-  template <class Use>
-  void drain(Use&& use) {
-    while (n_ != 0) pop(use);
-  }
-
- private:
-  template <class Use>
-  void pop(Use& use) {
-    const Entry& e = ring_[head_];
-    use(e.item, e.hash);
-    head_ = (head_ + 1) % kAhead;
-    --n_;
-  }
-
-  struct Entry {
-    std::uint64_t hash;
-    Item item;
-  };
-  Entry ring_[kAhead];
-  std::size_t head_ = 0;
-  std::size_t n_ = 0;
-};
 
 // Rebuilds the map from the list; equal components end in one entry, in
 // index order. The room for every component is asked for first, so a list

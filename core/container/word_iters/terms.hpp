@@ -25,6 +25,7 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/errors.hpp"

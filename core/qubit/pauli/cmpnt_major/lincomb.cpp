@@ -9,6 +9,7 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/cmpnt_major/num_ops.hpp"
@@ -117,58 +118,42 @@ Status<DifferentQubits> mul_into(PauliLincomb<ComplexVec> out, PauliLincomb<cons
   reserve_for_products(out, n_lhs, n_rhs);
 
   if (l_list.n_word() == 1) {
-    // Registers of 1 to 64 qubits: the operands' words are read once into
-    // flat arrays and each product is two XORs and one phase.
-    std::vector<std::uint64_t> rx(n_rhs), rz(n_rhs);
-    std::vector<V> rc(n_rhs);
-    for (std::size_t j = 0; j < n_rhs; ++j) {
-      rx[j] = r_list.x_part().row(j)[0];
-      rz[j] = r_list.z_part().row(j)[0];
-      rc[j] = rhs.coeffs().get(j);
-    }
-    struct Product {
-      std::uint64_t x, z;
-      Complex c;
-    };
-    HashAheadRing<Product> ahead;
-    const auto add = [&](const Product& p, std::uint64_t hash) {
-      add_product_term<1>(out_list, out_coeffs, out_map, &p.x, &p.z, 1, hash, p.c);
-    };
-    for (std::size_t i = 0; i < n_lhs; ++i) {
-      const std::uint64_t lx = l_list.x_part().row(i)[0], lz = l_list.z_part().row(i)[0];
-      const V lc = lhs.coeffs().get(i);
-      for (std::size_t j = 0; j < n_rhs; ++j) {
-        const Product p{lx ^ rx[j], lz ^ rz[j], phase_times(pauli_product_phase_word(lx, lz, rx[j], rz[j]), lc, rc[j])};
-        const std::uint64_t words[2] = {p.x, p.z};
-        ahead.push(out_map, cmpnt_hash(WordSpan(words, 2)), p, add);
-      }
-    }
-    ahead.drain(add);
+    // Registers of 1 to 64 qubits: each product is two XORs and one phase.
+    for_each_one_word_product<Complex>(
+        out_map, lhs, rhs,
+        [](const OneWordTerm<V>& l, const OneWordTerm<V>& r, auto&& emit) __attribute__((always_inline)) {
+          emit(OneWordTerm<Complex>{
+              l.first ^ r.first, l.second ^ r.second,
+              phase_times(pauli_product_phase_word(l.first, l.second, r.first, r.second), l.c, r.c)});
+        },
+        [&](const OneWordTerm<Complex>& p, std::uint64_t hash) {
+          add_product_term<1>(out_list, out_coeffs, out_map, &p.first, &p.second, 1, hash, p.c);
+        });
     return {};
   }
 
   // Any width: each product is written into a scratch string of its own
   // while it waits in the ring; one more string than the ring holds, so the
   // string of the product being formed is never one still waiting.
-  using Ahead = HashAheadRing<std::pair<std::size_t, Complex>>;
+  using Item = std::pair<std::size_t, Complex>;
   CmpntList scratch(l_list.qubits());
-  scratch.resize(Ahead::kCapacity + 1);
-  Ahead ahead;
+  scratch.resize(HashAheadRing<Item>::kCapacity + 1);
   const std::size_t n_word = l_list.n_word();
-  const auto add = [&](const std::pair<std::size_t, Complex>& p, std::uint64_t hash) {
-    add_product_term<0>(out_list, out_coeffs, out_map, scratch.x_part().row(p.first).data(),
-                        scratch.z_part().row(p.first).data(), n_word, hash, p.second);
-  };
+  const CV& r_coeffs = rhs.coeffs();
   std::size_t row = 0;
-  for (std::size_t i = 0; i < n_lhs; ++i) {
-    const V l = lhs.coeffs().get(i);
-    for (std::size_t j = 0; j < n_rhs; ++j) {
-      const std::uint8_t k = scratch.cmpnt_mul_unchecked(row, l_list, i, r_list, j);
-      ahead.push(out_map, cmpnt_hash(scratch.cmpnt_words(row)), {row, phase_times(k, l, rhs.coeffs().get(j))}, add);
-      row = row == Ahead::kCapacity ? 0 : row + 1;
-    }
-  }
-  ahead.drain(add);
+  for_each_product_hashed_ahead<Item>(
+      out_map, n_lhs, n_rhs,
+      [&](std::size_t i) __attribute__((always_inline)) {
+        return [&, i, l = lhs.coeffs().get(i)](std::size_t j, auto& emit) __attribute__((always_inline)) {
+          const std::uint8_t k = scratch.cmpnt_mul_unchecked(row, l_list, i, r_list, j);
+          emit(cmpnt_hash(scratch.cmpnt_words(row)), Item{row, phase_times(k, l, r_coeffs.get(j))});
+          row = row == HashAheadRing<Item>::kCapacity ? 0 : row + 1;
+        };
+      },
+      [&](const Item& p, std::uint64_t hash) {
+        add_product_term<0>(out_list, out_coeffs, out_map, scratch.x_part().row(p.first).data(),
+                            scratch.z_part().row(p.first).data(), n_word, hash, p.second);
+      });
   return {};
 }
 

@@ -14,6 +14,7 @@
 #include "core/container/bit_matrix.hpp"
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/index_error.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/fermion/errors.hpp"
@@ -77,40 +78,23 @@ Status<NormalMulError> mul_into(NormalLincomb<CV> out, NormalLincomb<const CV> l
     });
   };
   if (lhs.list().n_word() == 1) {
-    // Registers of 1 to 64 modes: the right operand's words and coefficients
-    // are read once into flat arrays, and each pair is planned in registers.
-    std::vector<std::uint64_t> rc(n_rhs), ra(n_rhs);
-    std::vector<T> rv(n_rhs);
-    for (std::size_t j = 0; j < n_rhs; ++j) {
-      rc[j] = rhs.list().cre_row(j)[0];
-      ra[j] = rhs.list().ann_row(j)[0];
-      rv[j] = rhs.coeffs().get(j);
-    }
-    // Each component waits in the ring, hashed, while its home slot is
-    // prefetched.
-    struct Product {
-      std::uint64_t cre, ann;
-      T c;
-    };
-    HashAheadRing<Product> ahead;
-    const auto add_hashed = [&](const Product& p, std::uint64_t hash) {
-      out.add_term_hashed(CmpntWords(WordSpan(&p.cre, 1), WordSpan(&p.ann, 1)), hash, p.c);
-    };
-    for (std::size_t i = 0; i < n_lhs; ++i) {
-      const std::uint64_t lc = lhs.list().cre_row(i)[0], la = lhs.list().ann_row(i)[0];
-      const T l = lhs.coeffs().get(i);
-      for (std::size_t j = 0; j < n_rhs; ++j) {
-        const std::uint64_t rows = expander.plan_word(lc, la, rc[j], ra[j]);
-        if (rows == 0) continue;
-        if (refused(rows, HashAheadRing<Product>::kCapacity))
-          return err(uncountable_expansion(expander.n_free()));
-        const T c = l * rv[j];
-        expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
-          ahead.push(out.map(), cmpnt_hash(cre, ann), Product{cre[0], ann[0], with_sign(c, negative)}, add_hashed);
+    // Registers of 1 to 64 modes: each pair is planned in registers.
+    const bool done = for_each_one_word_product<T>(
+        out.map(), lhs, rhs,
+        [&](const OneWordTerm<T>& l, const OneWordTerm<T>& r, auto&& emit) __attribute__((always_inline)) {
+          const std::uint64_t rows = expander.plan_word(l.first, l.second, r.first, r.second);
+          if (rows == 0) return true;
+          if (refused(rows, HashAheadRing<OneWordTerm<T>>::kCapacity)) return false;
+          const T c = l.c * r.c;
+          expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
+            emit(OneWordTerm<T>{cre[0], ann[0], with_sign(c, negative)});
+          });
+          return true;
+        },
+        [&](const OneWordTerm<T>& p, std::uint64_t hash) {
+          out.add_term_hashed(CmpntWords(WordSpan(&p.first, 1), WordSpan(&p.second, 1)), hash, p.c);
         });
-      }
-    }
-    ahead.drain(add_hashed);
+    if (!done) return err(uncountable_expansion(expander.n_free()));
     return {};
   }
   for (std::size_t i = 0; i < n_lhs; ++i) {
