@@ -95,8 +95,9 @@ class MappedTerms {
   CmpntMap& map_;
 };
 
-// Terms in an array the caller owns, of room for `capacity` (appending past
-// it aborts the call). A term is its own key: `eq(held, term)` tells whether
+// Terms in an array the caller owns, of room for `capacity` terms; the
+// caller makes sure of the room (`room()`) before it adds, so that the step
+// itself stays free of checks. A term is its own key: `eq(held, term)` tells whether
 // a held term has the new term's component; each term's coefficient is its
 // member `c`.
 template <class Term, class Eq>
@@ -107,13 +108,12 @@ class ShortTerms {
   ShortTerms(Term* at, std::size_t capacity, Eq eq) noexcept : at_(at), capacity_(capacity), eq_(eq) {}
 
   std::size_t len() const noexcept { return n_; }
-  void clear() noexcept { n_ = 0; }
+  std::size_t room() const noexcept { return capacity_ - n_; }
 
   [[gnu::always_inline]] TermSlot find_or_append(const Term& t, value_type) {
     std::size_t j = 0;
     while (j < n_ && !eq_(at_[j], t)) ++j;
     if (j != n_) return {j, false};
-    check(n_ != capacity_, "a short term sum outgrew its room");
     at_[n_++] = t;
     return {j, true};
   }

@@ -203,9 +203,9 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
     for (std::size_t t = 0; t < n_cur; ++t) {
       const std::uint64_t rows = expander.plan_word(cur[t].cre, cur[t].ann, rc, ra);
       if (rows == 0) continue;
-      if (rows > kWordTerms - sum.len()) return std::nullopt;
+      if (rows > sum.room()) return std::nullopt;
       const T c = cur[t].c * coeff_one<T>();
-      expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
+      expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) __attribute__((always_inline)) {
         const WordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
         add_term_into(sum, term, term.c);
       });
