@@ -23,6 +23,7 @@
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 #include "core/qubit/state/lincomb.hpp"
+#include "core/utils/path_choice.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
@@ -64,10 +65,12 @@ Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV>
 
 // Adds op |state> into `out` (operator term outer, state term inner): each
 // image with (i^e p) s, or ((re_e p) s, (im_e p) s) for real coefficients.
-// `out` is not cleared first. Rows of any width.
+// `out` is not cleared first. Rows of any width. `path` forces the output's
+// look-up: the map (Plain) or a dense table of basis states (Fast, on
+// registers of at most 30 qubits); the results are the same.
 template <PauliCoeffVec CV>
 Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLincomb<const CV> state,
-                                       QubitStateLincomb<ComplexVec> out);
+                                       QubitStateLincomb<ComplexVec> out, PathChoice path = PathChoice::Auto);
 
 // M[l][c] = <state l| op |state c> over distinct basis states; a repeated
 // state gives NonOrthogonalSubspace. An operator whose coefficients are all
