@@ -151,8 +151,8 @@ class DenseStateIndex {
 };
 
 // One-word basis states of a list (`L`: rows of `n_word` words, 0 or 1, the
-// missing word reading as 0) with their coefficients, positions kept in a
-// dense index. The index must hold exactly the list's states at their
+// missing word reading as 0) with their coefficients (a vector of stored
+// values, `values()`), positions kept in a dense index. The index must hold exactly the list's states at their
 // positions, as `index_states` leaves it.
 template <class L, class V>
 class DenseTerms {
@@ -185,8 +185,11 @@ class DenseTerms {
     at = static_cast<std::uint32_t>(n);
     return {n, true};
   }
-  value_type get(std::size_t i) const { return coeffs_.get(i); }
-  void set(std::size_t i, value_type v) { coeffs_.set(i, v); }
+  // Positions come from the index, which holds only places of the list and
+  // so of the vector (`index_states` checked their counts): read in place,
+  // with no check of their own in the step run once per image.
+  value_type get(std::size_t i) const { return coeffs_.values()[i]; }
+  void set(std::size_t i, value_type v) { coeffs_.values()[i] = v; }
   void remove(const TermSlot& s) {
     const std::size_t last = list_.len() - 1;
     index_.at(list_.first_word(s.index)) = DenseStateIndex::kNone;

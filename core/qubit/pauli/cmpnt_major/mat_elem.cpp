@@ -129,21 +129,27 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
     return {};
   }
   // One word or none (read as 0): operator and state read once into flat
-  // words, each image one exclusive-or and one phase.
+  // words, each image one exclusive-or and one phase. The factor i^e p of
+  // each term and phase is formed once, as (i^e p) s forms it first.
   std::vector<std::uint64_t> x(n_op), z(n_op), ket(n_state);
-  std::vector<V> c(n_op), d(n_state);
+  std::vector<Complex> phased(4 * n_op);
+  std::vector<V> d(n_state);
   for (std::size_t p = 0; p < n_op; ++p) {
     x[p] = first_word(ops.x_part().row(p));
     z[p] = first_word(ops.z_part().row(p));
-    c[p] = op.coeffs().get(p);
+    for (std::uint8_t e = 0; e < 4; ++e) phased[4 * p + e] = phase_times(e, op.coeffs().get(p));
   }
   for (std::size_t s = 0; s < n_state; ++s) {
     ket[s] = in.first_word(s);
     d[s] = state.coeffs().get(s);
   }
   add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p, std::size_t s, std::uint64_t* row) {
-    const std::uint8_t e = apply_pauli_rows(row, &ket[s], &x[p], &z[p], 1);
-    return std::optional<Complex>(phase_times(e, c[p], d[s]));
+    const Complex f = phased[4 * p + apply_pauli_rows(row, &ket[s], &x[p], &z[p], 1)];
+    if constexpr (std::is_same_v<V, Complex>) {
+      return std::optional<Complex>(f * d[s]);
+    } else {
+      return std::optional<Complex>(Complex{f.re * d[s], f.im * d[s]});
+    }
   });
   return {};
 }
