@@ -15,6 +15,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
 #include "binding/qubit/pauli_springs.hpp"
+#include "binding/testing/apply_hooks.hpp"
 #include "binding/testing/error_hooks.hpp"
 #include "binding/testing/numpy_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
@@ -337,6 +338,7 @@ PyObject* init_module() {
       py::module_class<NumpyHooksClass>(),
       py::module_class<SparseHooksClass>(),
       py::module_class<ErrorHooksClass>(),
+      py::module_class<ApplyHooksClass>(),
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();
