@@ -14,6 +14,7 @@
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/fermion/operator/normal/cmpnt_major/mat_elem.hpp"
 #include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
@@ -89,6 +90,23 @@ auto output_of(const L& list, const V& coeffs, const CmpntMap& map) {
   return std::tuple{words, values_of(coeffs), in_step};
 }
 
+// The state and the output (holding its terms, its map made from them) on
+// empty lists `in` and `out` of the operator's register, `apply(state,
+// output view)` run on them, and the output after it.
+template <class CV, class OutCV, class L, class Coeff, class OutCoeff, class Apply>
+auto apply_on(L in, L out, std::uint64_t n_bit, const std::vector<std::uint64_t>& states,
+              const std::vector<Coeff>& state_coeffs, const std::vector<std::uint64_t>& out_states,
+              const std::vector<OutCoeff>& out_coeffs, Apply&& apply) {
+  fill_rows(in, n_bit, states);
+  fill_rows(out, n_bit, out_states);
+  CmpntMap map;
+  refresh_map(map, out);
+  const CV in_c = vec_of<CV>(state_coeffs);
+  OutCV out_c = vec_of<OutCV>(out_coeffs);
+  ok_or_raise(apply(Lincomb<const L, const CV>(in, in_c), Lincomb<L, OutCV>(out, out_c, map)));
+  return output_of(out, out_c, map);
+}
+
 // The Pauli operator of X and Z words and coefficients (complex, or real:
 // Coeff is double) applied to a state into an output already holding terms.
 template <class Coeff>
@@ -104,15 +122,11 @@ auto pauli(std::uint64_t n_qubit, std::vector<std::uint64_t> x, std::vector<std:
     check_word(n_qubit, z[i]);
     op.push_words(&x[i], &z[i]);
   }
-  qubit::QubitStateList in(qubits), out(qubits);
-  fill_rows(in, n_qubit, states);
-  fill_rows(out, n_qubit, out_states);
-  CmpntMap map;
-  refresh_map(map, out);
-  const CV op_c = vec_of<CV>(coeffs), in_c = vec_of<CV>(state_coeffs);
-  ComplexVec out_c = vec_of<ComplexVec>(out_coeffs);
-  ok_or_raise(qubit::apply_to_state<CV>({op, op_c}, {in, in_c}, {out, out_c, map}, path_of(path)));
-  return output_of(out, out_c, map);
+  const CV op_c = vec_of<CV>(coeffs);
+  return apply_on<CV, ComplexVec>(qubit::QubitStateList(qubits), qubit::QubitStateList(qubits), n_qubit, states,
+                                  state_coeffs, out_states, out_coeffs, [&](auto in, auto out) {
+                                    return qubit::apply_to_state<CV>({op, op_c}, in, out, path_of(path));
+                                  });
 }
 
 // The normal-ordered operator of creation and annihilation words likewise;
@@ -134,15 +148,11 @@ auto fermion(std::uint64_t n_mode, std::vector<std::uint64_t> cre, std::vector<s
     w.first[0] = cre[i];
     w.second[0] = ann[i];
   }
-  fermion::FermionStateList in(modes), out(modes);
-  fill_rows(in, n_mode, states);
-  fill_rows(out, n_mode, out_states);
-  CmpntMap map;
-  refresh_map(map, out);
-  const CV op_c = vec_of<CV>(coeffs), in_c = vec_of<CV>(state_coeffs);
-  CV out_c = vec_of<CV>(out_coeffs);
-  ok_or_raise(fermion::apply_to_state<CV>({op, op_c}, {in, in_c}, {out, out_c, map}, path_of(path)));
-  return output_of(out, out_c, map);
+  const CV op_c = vec_of<CV>(coeffs);
+  return apply_on<CV, CV>(fermion::FermionStateList(modes), fermion::FermionStateList(modes), n_mode, states,
+                          state_coeffs, out_states, out_coeffs, [&](auto in, auto out) {
+                            return fermion::apply_to_state<CV>({op, op_c}, in, out, path_of(path));
+                          });
 }
 
 }  // namespace
