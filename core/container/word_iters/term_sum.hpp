@@ -13,7 +13,7 @@
 //   - `DenseTerms`: basis states of a small register, found through a dense
 //     table from state to position.
 // A place provides `find_or_append(key, c)` (a new term is appended with
-// coefficient c), `get`, `set` and `remove`.
+// coefficient c), `get`, `set` and `remove(index, hash)`.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,13 +41,15 @@ template <class Place, class Key>
 [[gnu::always_inline]] inline void add_term_into(Place& place, const Key& key, typename Place::value_type c) {
   const TermSlot s = place.find_or_append(key, c);
   // A new term holds c as it was given (no sum with zero, which would turn
-  // -0 into +0), so only a term already held is read back.
-  typename Place::value_type now = c;
-  if (!s.is_new) {
-    now = place.get(s.index) + c;
-    place.set(s.index, now);
+  // -0 into +0). Each branch tests its own value, so neither waits on the
+  // other's registers.
+  if (s.is_new) {
+    if (is_zero(c)) place.remove(s.index, s.hash);
+    return;
   }
-  if (is_zero(now)) place.remove(s);
+  const typename Place::value_type now = place.get(s.index) + c;
+  place.set(s.index, now);
+  if (is_zero(now)) place.remove(s.index, s.hash);
 }
 
 // A key and its hash, formed ahead by the caller.
@@ -85,8 +87,8 @@ class MappedTerms {
   void set(std::size_t i, value_type v) { coeffs_.set(i, v); }
   // The hash of the component is known from the insertion, so the removal
   // needs no second pass over its words.
-  void remove(const TermSlot& s) {
-    if (CmpntSet<A>(list_, map_).remove_hashed(s.index, s.hash)) coeffs_.swap_remove(s.index);
+  void remove(std::size_t i, std::uint64_t hash) {
+    if (CmpntSet<A>(list_, map_).remove_hashed(i, hash)) coeffs_.swap_remove(i);
   }
 
  private:
@@ -119,7 +121,7 @@ class ShortTerms {
   }
   value_type get(std::size_t i) const { return at_[i].c; }
   void set(std::size_t i, value_type v) { at_[i].c = v; }
-  void remove(const TermSlot& s) { at_[s.index] = at_[--n_]; }
+  void remove(std::size_t i, std::uint64_t) { at_[i] = at_[--n_]; }
 
  private:
   Term* at_;
@@ -190,12 +192,12 @@ class DenseTerms {
   // with no check of their own in the step run once per image.
   value_type get(std::size_t i) const { return coeffs_.values()[i]; }
   void set(std::size_t i, value_type v) { coeffs_.values()[i] = v; }
-  void remove(const TermSlot& s) {
+  void remove(std::size_t i, std::uint64_t) {
     const std::size_t last = list_.len() - 1;
-    index_.at(list_.first_word(s.index)) = DenseStateIndex::kNone;
-    if (s.index != last) index_.at(list_.first_word(last)) = static_cast<std::uint32_t>(s.index);
-    list_.swap_remove(s.index);
-    coeffs_.swap_remove(s.index);
+    index_.at(list_.first_word(i)) = DenseStateIndex::kNone;
+    if (i != last) index_.at(list_.first_word(last)) = static_cast<std::uint32_t>(i);
+    list_.swap_remove(i);
+    coeffs_.swap_remove(i);
   }
 
  private:
