@@ -197,6 +197,42 @@ def bench_lincombs():
                     lambda: tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), n_qubit, rng)
 
 
+def bench_apply_dense_state():
+    """H|psi> of a 200-term operator on a dense 16-qubit state against Qiskit's sparse matrix
+    times the vector, both single-threaded (Qiskit's matrix built in each timed call, as ours
+    builds nothing ahead). The two results are first compared entry by entry."""
+    rng = np.random.default_rng(29)
+    n_qubit, n_term = 16, 200
+    letters, coeffs = random_letters(rng, n_term, n_qubit), random_coeffs(rng, n_term)
+    h, hc = pauli_array(letters), tv.ComplexVec.from_array(coeffs)
+    psi = random_coeffs(rng, 2**n_qubit)
+    st, sm, sc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+    st.from_dense_complex(sm, sc, psi, False)
+
+    def ours():
+        out, m, oc = tv.QubitStateArray(tv.Qubits.from_count(n_qubit)), tv.Map(), tv.ComplexVec()
+        h.apply_to_state_complex(hc, st, sc, out, m, oc)
+        return out, m, oc
+
+    name = f"apply_to_state_complex ({n_term} terms, dense {n_qubit} qubits)"
+    t_ours = best_of(ours, repeat=3)
+    if SparsePauliOp is None:
+        print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
+        return
+    op = qiskit_op(letters, coeffs)
+
+    def qiskit():
+        return op.to_matrix(sparse=True, force_serial=True) @ psi
+
+    out, m, oc = ours()
+    mine = out.to_dense_complex(oc, False)
+    theirs = qiskit()
+    if np.max(np.abs(mine - theirs)) > 1e-12 * max(1.0, np.max(np.abs(theirs))):
+        print(f"{name:<56} DISAGREES with Qiskit: not timed")
+        return
+    compare(name, t_ours, best_of(qiskit, repeat=3), "Qiskit 1 thread")
+
+
 def bench_on_states(label, h, hc, new_states, n, rng, n_state=300):
     """Application and matrix elements of the operator (h, hc) on n_state random basis states of
     the 2^n, checked against each other (<s|H s> both ways); `new_states()` makes an empty state
@@ -348,6 +384,7 @@ if __name__ == "__main__":
         bench_lincombs()
         bench_expectation_vs_qiskit()
         bench_mat_elem_growth()
+        bench_apply_dense_state()
         bench_single_products_vs_stim()
     else:
         main()

@@ -15,6 +15,7 @@
 #include "binding/container/coeffs.hpp"
 #include "binding/py/py.hpp"
 #include "binding/qubit/pauli_springs.hpp"
+#include "binding/testing/apply_hooks.hpp"
 #include "binding/testing/error_hooks.hpp"
 #include "binding/testing/mat_elem_hooks.hpp"
 #include "binding/testing/numpy_hooks.hpp"
@@ -339,6 +340,7 @@ PyObject* init_module() {
       py::module_class<SparseHooksClass>(),
       py::module_class<ErrorHooksClass>(),
       py::module_class<MatElemHooksClass>(),
+      py::module_class<ApplyHooksClass>(),
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <type_traits>
 
 #include "core/container/word_iters/lincomb.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/cmpnt_major/terms.hpp"
 
@@ -142,26 +144,16 @@ struct Summed {
 };
 
 // Sums a short expansion with the add-term rules, comparing strings directly
-// rather than through a map: a new string is appended, an equal one summed
-// into, and a sum of exact zero replaced by the last term. So the terms and
-// their order are those of adding the strings one by one into a fresh
-// combination. Returns the count of summed terms.
+// rather than through a map, so the terms and their order are those of
+// adding the strings one by one into a fresh combination. Returns the count
+// of summed terms.
 template <class V, class Coeff, class Eq>
 std::size_t sum_short(std::size_t n_string, const Coeff& coeff, const Eq& eq, Summed<V>* summed) {
-  std::size_t n_summed = 0;
-  for (std::size_t r = 0; r < n_string; ++r) {
-    const std::optional<V> c = coeff(r);
-    if (!c) continue;
-    std::size_t j = 0;
-    while (j < n_summed && !eq(summed[j].r, r)) ++j;
-    if (j == n_summed) {
-      summed[n_summed++] = Summed<V>{r, *c};
-    } else {
-      summed[j].c = summed[j].c + *c;
-    }
-    if (is_zero(summed[j].c)) summed[j] = summed[--n_summed];
-  }
-  return n_summed;
+  ShortTerms terms(summed, kSmallExpansion, [&](const Summed<V>& a, const Summed<V>& b) { return eq(a.r, b.r); });
+  check(n_string <= terms.room(), "a short expansion outgrew its room");
+  for (std::size_t r = 0; r < n_string; ++r)
+    if (const std::optional<V> c = coeff(r)) add_term_into(terms, Summed<V>{r, *c}, *c);
+  return terms.len();
 }
 
 // The strings of an expansion on plain words on the stack, for registers of

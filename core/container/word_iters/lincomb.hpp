@@ -25,6 +25,7 @@
 #include "core/container/coeffs/traits.hpp"
 #include "core/container/map.hpp"
 #include "core/container/word_iters/set.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 #include "core/utils/abort.hpp"
 
 namespace tolvane {
@@ -100,22 +101,8 @@ class Lincomb {
   void add_term_hashed(const CmpntWords& key, std::uint64_t key_hash, value_type c) const
     requires(!read_only) && CmpntArrayMut<A>
   {
-    CmpntSet<A> set(*list_, *map_);
-    const auto r = set.insert_hashed(key, key_hash);
-    if (r.is_new) {
-      // In step, the new term is the last one of both the list and the vector.
-      if (r.index + 1 == list_->len() && coeffs_->len() == r.index) {
-        coeffs_->push(c);
-      } else {
-        coeffs_->resize(list_->len());
-        coeffs_->set(r.index, c);
-      }
-    } else {
-      coeffs_->set(r.index, coeffs_->get(r.index) + c);
-    }
-    // The hash of the component at r.index is known from the insertion, so
-    // the removal needs no second pass over its words.
-    if (is_zero(coeffs_->get(r.index)) && set.remove_hashed(r.index, r.hash)) coeffs_->swap_remove(r.index);
+    MappedTerms<A, vec_type> terms(*list_, *coeffs_, *map_);
+    add_term_into(terms, HashedKey<WordsKey>{WordsKey{key}, key_hash}, c);
   }
 
   // Appends the key with coefficient c when absent; an existing term keeps

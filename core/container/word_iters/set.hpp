@@ -29,17 +29,51 @@ inline Status<MapOutOfStep> require_in_step(const CmpntMap& map, std::size_t len
 // The first candidate under `hash` (in the map's order) whose words equal the
 // key's; `hash` must be the key's hash. Reads only: lists and maps borrowed
 // shared look components up through it.
+// The index, or kNotFound: a plain index rather than an optional keeps the
+// look-up of the add-term step in registers.
+inline constexpr std::size_t kNotFound = SIZE_MAX;
+
+template <CmpntArray A, class Key>
+[[gnu::always_inline]] inline std::size_t find_keyed(const A& list, const CmpntMap& map, const Key& key,
+                                                     std::uint64_t hash) {
+  const MapLookup r = map.lookup(hash);
+  if (r.is_single()) {
+    if (key.matches(list, r.index)) return r.index;
+  } else if (r.is_multi()) {
+    for (const std::size_t i : r.indices)
+      if (key.matches(list, i)) return i;
+  }
+  return kNotFound;
+}
+
+// A key given as a run of words, laid out as the list's components are.
+struct WordsKey {
+  CmpntWords words;
+
+  template <CmpntArray A>
+  bool matches(const A& list, std::size_t i) const {
+    return CmpntWords::eq(list.cmpnt_words(i), words);
+  }
+  template <CmpntArrayMut A>
+  void append_to(A& list) const {
+    const std::size_t n = list.len();
+    list.resize(n + 1);
+    list.cmpnt_words_mut(n).copy_from(words);
+  }
+  // A key shorter or longer than the row is padded or cut when copied, so
+  // only a key of exactly the row's length hashes like the stored words.
+  template <CmpntArray A>
+  bool stored_as_is(const A& list, std::size_t i) const {
+    return list.cmpnt_words(i).size() == words.size();
+  }
+};
+
 template <CmpntArray A>
 std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const CmpntWords& key,
                                       std::uint64_t hash) {
-  const MapLookup r = map.lookup(hash);
-  if (r.is_single()) {
-    if (CmpntWords::eq(list.cmpnt_words(r.index), key)) return r.index;
-  } else if (r.is_multi()) {
-    for (const std::size_t i : r.indices)
-      if (CmpntWords::eq(list.cmpnt_words(i), key)) return i;
-  }
-  return std::nullopt;
+  const std::size_t i = find_keyed(list, map, WordsKey{key}, hash);
+  if (i == kNotFound) return std::nullopt;
+  return i;
 }
 
 template <CmpntArray A>
@@ -117,18 +151,32 @@ class CmpntSet {
   [[gnu::always_inline]] Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
     requires CmpntArrayMut<A>
   {
-    if (const std::optional<std::size_t> hit = lookup_hashed(key, key_hash)) return {*hit, false, key_hash};
+    return insert_keyed(WordsKey{key}, key_hash);
+  }
 
+  // insert_hashed for a key of any form that tells whether component i
+  // `matches` it, appends itself (`append_to`) and tells whether it is
+  // `stored_as_is` (so that its hash is the stored component's).
+  template <class Key>
+  [[gnu::always_inline]] Inserted insert_keyed(const Key& key, std::uint64_t key_hash)
+    requires CmpntArrayMut<A>
+  {
+    if (const std::size_t hit = find_keyed(list_, map_, key, key_hash); hit != kNotFound) return {hit, false, key_hash};
+    return append_keyed(key, key_hash);
+  }
+
+  // The second half of insert_keyed: appends the key, known to be absent.
+  template <class Key>
+  [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash)
+    requires CmpntArrayMut<A>
+  {
     const std::size_t n = list_.len();
-    list_.resize(n + 1);
-    list_.cmpnt_words_mut(n).copy_from(key);
+    key.append_to(list_);
     // The map's count, not n, names the new component: with the map in step
     // they agree, and out of step the map's own bookkeeping stays consistent.
     const std::size_t index = map_.count();
-    const CmpntWords stored = list_.cmpnt_words(index);
-    // A key shorter or longer than the row is padded or cut when copied, so
-    // only a key of exactly the row's length hashes like the stored words.
-    const std::uint64_t hash = index == n && stored.size() == key.size() ? key_hash : cmpnt_hash(stored);
+    const std::uint64_t hash =
+        index == n && key.stored_as_is(list_, index) ? key_hash : cmpnt_hash(list_.cmpnt_words(index));
     check(map_.insert(hash, index), "component map refused a new component: map not in step with its list");
     return {index, true, hash};
   }

@@ -20,6 +20,7 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
 #include "core/fermion/operator/general/cmpnt_list.hpp"
@@ -201,25 +202,20 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
     const LadderOp op = list.op(i, k);
     const std::uint64_t bit = std::uint64_t{1} << op.mode;
     const std::uint64_t rc = op.is_creation ? bit : 0, ra = op.is_creation ? 0 : bit;
-    std::size_t n_next = 0;
+    ShortTerms sum(next, kWordTerms,
+                   [](const WordTerm<T>& a, const WordTerm<T>& b) { return a.cre == b.cre && a.ann == b.ann; });
     for (std::size_t t = 0; t < n_cur; ++t) {
       const std::uint64_t rows = expander.plan_word(cur[t].cre, cur[t].ann, rc, ra);
       if (rows == 0) continue;
-      if (rows > kWordTerms - n_next) return std::nullopt;
+      if (rows > sum.room()) return std::nullopt;
       const T c = cur[t].c * coeff_one<T>();
-      expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) {
+      expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) __attribute__((always_inline)) {
         const WordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
-        std::size_t j = 0;
-        while (j < n_next && !(next[j].cre == term.cre && next[j].ann == term.ann)) ++j;
-        if (j == n_next)
-          next[n_next++] = term;
-        else
-          next[j].c = next[j].c + term.c;
-        if (is_zero(next[j].c)) next[j] = next[--n_next];
+        add_term_into(sum, term, term.c);
       });
     }
     std::swap(cur, next);
-    n_cur = n_next;
+    n_cur = sum.len();
   }
   if (cur != out) std::copy(cur, cur + n_cur, out);
   return n_cur;

@@ -11,6 +11,7 @@
 #include "core/container/map.hpp"
 #include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/set.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/cmpnt_major/num_ops.hpp"
 #include "core/utils/abort.hpp"
@@ -19,59 +20,36 @@ namespace tolvane::qubit {
 
 namespace {
 
-// Adds the string of X words `x` and Z words `z` (kWords per part, or
-// `n_word` when kWords is 0) with coefficient c to a combination, exactly as
-// the generic add-term step does (sum into an equal string, append a new
-// one, remove an exact-zero sum by moving the last term into its place),
-// reading and appending the words in place rather than through word views:
-// `hash`, the hash of the string, serves the look-up, the insertion and a
-// removal. Going through the generic step instead costs about a quarter
-// more per product, hence this copy of its logic.
+// A product string as the add-term step finds and appends it: its X words
+// `x` and Z words `z` in place (kWords per part, or `n_word` when kWords is
+// 0), compared and appended without word views. Going through views instead
+// costs about a quarter more per product.
 template <std::size_t kWords>
-[[gnu::always_inline]] inline void add_product_term(CmpntList& list, ComplexVec& coeffs, CmpntMap& map,
-                                                    const std::uint64_t* x, const std::uint64_t* z,
-                                                    std::size_t n_word, std::uint64_t hash, Complex c) {
-  const std::size_t w = kWords != 0 ? kWords : n_word;
-  const auto same = [&](std::size_t i) {
+struct PauliRowsKey {
+  const std::uint64_t* x;
+  const std::uint64_t* z;
+  std::size_t n_word;
+
+  [[gnu::always_inline]] bool matches(const CmpntList& list, std::size_t i) const {
+    const std::size_t w = kWords != 0 ? kWords : n_word;
     const std::uint64_t* const lx = list.x_part().row(i).data();
     const std::uint64_t* const lz = list.z_part().row(i).data();
     for (std::size_t k = 0; k < w; ++k)
       if (lx[k] != x[k] || lz[k] != z[k]) return false;
     return true;
-  };
-  std::optional<std::size_t> found;
-  const MapLookup r = map.lookup(hash);
-  if (r.is_single()) {
-    if (same(r.index)) found = r.index;
-  } else if (r.is_multi()) {
-    for (const std::size_t i : r.indices)
-      if (same(i)) {
-        found = i;
-        break;
-      }
   }
-  std::size_t index;
-  std::uint64_t stored_hash = hash;
-  if (found) {
-    index = *found;
-    coeffs.set(index, coeffs.get(index) + c);
-  } else {
-    const std::size_t n = list.len();
-    list.push_words(x, z);
-    // The map's count names the new component; in step with the list it is n.
-    index = map.count();
-    if (index != n) stored_hash = cmpnt_hash(list.cmpnt_words(index));
-    check(map.insert(stored_hash, index),
-          "component map refused a new component: map not in step with its list");
-    if (index == n && coeffs.len() == n) {
-      coeffs.push(c);
-    } else {
-      coeffs.resize(list.len());
-      coeffs.set(index, c);
-    }
-  }
-  if (is_zero(coeffs.get(index)) && CmpntSet<CmpntList>(list, map).remove_hashed(index, stored_hash))
-    coeffs.swap_remove(index);
+  void append_to(CmpntList& list) const { list.push_words(x, z); }
+  // Products are as wide as the list's strings.
+  bool stored_as_is(const CmpntList&, std::size_t) const noexcept { return true; }
+};
+
+// Adds a product string with coefficient c, `hash` its hash, formed ahead.
+template <std::size_t kWords>
+[[gnu::always_inline]] inline void add_product_term(CmpntList& list, ComplexVec& coeffs, CmpntMap& map,
+                                                    const std::uint64_t* x, const std::uint64_t* z,
+                                                    std::size_t n_word, std::uint64_t hash, Complex c) {
+  MappedTerms<CmpntList, ComplexVec> terms(list, coeffs, map);
+  add_term_into(terms, HashedKey<PauliRowsKey<kWords>>{{x, z, n_word}, hash}, c);
 }
 
 bool assume_same(const Result<bool, DifferentQubits>& r) {

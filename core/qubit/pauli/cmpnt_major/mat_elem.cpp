@@ -1,7 +1,9 @@
 #include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 
 #include <algorithm>
+#include <optional>
 
+#include "core/container/word_iters/state_images.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/cmpnt_major/sort.hpp"
 #include "core/qubit/pauli/cmpnt_major/terms.hpp"
@@ -95,21 +97,47 @@ Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV>
 
 template <PauliCoeffVec CV>
 Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLincomb<const CV> state,
-                                       QubitStateLincomb<ComplexVec> out) {
+                                       QubitStateLincomb<ComplexVec> out, PathChoice path) {
+  using V = typename CV::value_type;
   const QubitStateList& in = state.list();
   TOLVANE_TRY(same_size(op.list().n_qubit(), in.n_qubit()));
   TOLVANE_TRY(same_size(op.list().n_qubit(), out.list().n_qubit()));
   check(&out.list() != &in, "a state cannot be acted on into itself");
-  QubitStateList scratch = QubitStateList::zero_state(in.qubits());
   const std::size_t n_op = op.n_term();
   const std::size_t n_state = state.n_term();
-  for (std::size_t p = 0; p < n_op; ++p) {
-    const typename CV::value_type c = op.coeffs().get(p);
-    for (std::size_t s = 0; s < n_state; ++s) {
-      const std::uint8_t e = QubitStateList::apply_pauli_into(scratch, 0, op.list(), p, in, s);
-      out.add_term(scratch.cmpnt_words(0), phase_times(e, c, state.coeffs().get(s)));
-    }
+  const std::size_t n_word = in.bits().n_word();
+  const CmpntList& ops = op.list();
+  if (n_word > 1) {
+    add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p, std::size_t s, std::uint64_t* row) {
+      const std::uint8_t e =
+          apply_pauli_rows(row, in.row(s).data(), ops.x_part().row(p).data(), ops.z_part().row(p).data(), n_word);
+      return std::optional<Complex>(phase_times(e, op.coeffs().get(p), state.coeffs().get(s)));
+    });
+    return {};
   }
+  // One word or none (read as 0): operator and state read once into flat
+  // words, each image one exclusive-or and one phase. The factor i^e p of
+  // each term and phase is formed once, as (i^e p) s forms it first.
+  std::vector<std::uint64_t> x(n_op), z(n_op), ket(n_state);
+  std::vector<Complex> phased(4 * n_op);
+  std::vector<V> d(n_state);
+  for (std::size_t p = 0; p < n_op; ++p) {
+    x[p] = first_word(ops.x_part().row(p));
+    z[p] = first_word(ops.z_part().row(p));
+    for (std::uint8_t e = 0; e < 4; ++e) phased[4 * p + e] = phase_times(e, op.coeffs().get(p));
+  }
+  for (std::size_t s = 0; s < n_state; ++s) {
+    ket[s] = in.first_word(s);
+    d[s] = state.coeffs().get(s);
+  }
+  add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p, std::size_t s, std::uint64_t* row) {
+    const Complex f = phased[4 * p + apply_pauli_rows(row, &ket[s], &x[p], &z[p], 1)];
+    if constexpr (std::is_same_v<V, Complex>) {
+      return std::optional<Complex>(f * d[s]);
+    } else {
+      return std::optional<Complex>(Complex{f.re * d[s], f.im * d[s]});
+    }
+  });
   return {};
 }
 
@@ -189,7 +217,7 @@ project_into_nonortho_subspace(PauliLincomb<const CV> op,
   template Result<CV::value_type, DifferentQubits> mat_elem<CV>(                                           \
       PauliLincomb<const CV>, QubitStateLincomb<const CV>, QubitStateLincomb<const CV>, PathChoice);       \
   template Status<DifferentQubits> apply_to_state<CV>(PauliLincomb<const CV>, QubitStateLincomb<const CV>, \
-                                                      QubitStateLincomb<ComplexVec>);                      \
+                                                      QubitStateLincomb<ComplexVec>, PathChoice);          \
   template Result<Array2D<CV::value_type>, ProjectionError> project_into_ortho_subspace<CV>(               \
       PauliLincomb<const CV>, QubitStateList, PathChoice);                                                 \
   template Result<std::pair<Array2D<CV::value_type>, Array2D<CV::value_type>>, DifferentQubits>            \

@@ -114,10 +114,12 @@ Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV>
 
 // Adds op |state> into `out` (operator term outer, state term inner): each
 // image with (i^e p) s, or ((re_e p) s, (im_e p) s) for real coefficients.
-// `out` is not cleared first. Rows of any width.
+// `out` is not cleared first. Rows of any width. `path` forces the output's
+// look-up: the map (Plain) or a dense table of basis states (Fast, on
+// registers of at most 30 qubits); the results are the same.
 template <PauliCoeffVec CV>
 Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLincomb<const CV> state,
-                                       QubitStateLincomb<ComplexVec> out);
+                                       QubitStateLincomb<ComplexVec> out, PathChoice path = PathChoice::Auto);
 
 // M[l][c] = <state l| op |state c> over distinct basis states; a repeated
 // state gives NonOrthogonalSubspace. An operator whose coefficients are all

@@ -22,6 +22,7 @@
 #include "core/container/connected_pairs.hpp"
 #include "core/container/map.hpp"
 #include "core/container/word_iters/lincomb.hpp"
+#include "core/container/word_iters/state_images.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
 #include "core/fermion/operator/lincomb.hpp"
@@ -168,29 +169,31 @@ class FlipIndexedOp {
 // (sign op coefficient) state coefficient, equal states summed and exact
 // zeros removed. The three registers must be equal, else DifferentSpaces
 // with out untouched; more than 64 modes aborts the call, also before
-// anything is added. `out` must not share its list with `state`.
+// anything is added. `out` must not share its list with `state`. `path`
+// forces the output's look-up: the map (Plain) or a dense table of basis
+// states (Fast, on registers of at most 30 modes); the results are the same.
 template <FermionCoeffVec CV>
 Status<DifferentSpaces> apply_to_state(NormalLincomb<const CV> op, FermionStateLincomb<const CV> state,
-                                       FermionStateLincomb<CV> out) {
+                                       FermionStateLincomb<CV> out, PathChoice path = PathChoice::Auto) {
+  using T = typename CV::value_type;
   TOLVANE_TRY(same_modes3(out.list(), op.list(), state.list()));
   state_op_detail::check_one_word(op.list().modes(), "apply_to_state");
   check(&out.list() != &state.list(), "apply_to_state cannot write into the state it reads");
   const state_op_detail::FlatOp<CV> flat(op);
   const std::size_t n_state = state.n_term();
   std::vector<std::uint64_t> words(n_state);
-  for (std::size_t j = 0; j < n_state; ++j) words[j] = state.list().first_word(j);
-  // The image row as the output's components are laid out: one word, or none
-  // on a register of no modes.
-  std::uint64_t image = 0;
-  const WordSpan key(&image, op.list().modes().len() == 0 ? 0 : 1);
-  for (std::size_t i = 0; i < flat.len(); ++i) {
-    for (std::size_t j = 0; j < n_state; ++j) {
-      const auto r = apply_normal_cmpnt_to_state_word(flat.cre[i], flat.ann[i], words[j]);
-      if (!r) continue;
-      image = r->state;
-      out.add_term(CmpntWords(key), with_sign(flat.coeffs[i], r->negative) * state.coeffs().get(j));
-    }
+  std::vector<T> coeffs(n_state);
+  for (std::size_t j = 0; j < n_state; ++j) {
+    words[j] = state.list().first_word(j);
+    coeffs[j] = state.coeffs().get(j);
   }
+  add_state_images(out, flat.len(), n_state, op.list().modes().len(), path,
+                   [&](std::size_t i, std::size_t j, std::uint64_t* row) -> std::optional<T> {
+                     const auto r = apply_normal_cmpnt_to_state_word(flat.cre[i], flat.ann[i], words[j]);
+                     if (!r) return std::nullopt;
+                     *row = r->state;
+                     return with_sign(flat.coeffs[i], r->negative) * coeffs[j];
+                   });
   return {};
 }
 
