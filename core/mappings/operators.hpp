@@ -109,17 +109,4 @@ class FermionMapper {
   PhasedCmpntList scratch_;
 };
 
-// The constructors by encoding: JordanWignerMapper::make(qubits, ordering).
-template <MapperKind kKind>
-struct MapperOf {
-  static Result<FermionMapper, ModeOrderingError> make(
-      Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(kKind, std::move(qubits), mode_ordering);
-  }
-};
-using JordanWignerMapper = MapperOf<MapperKind::JordanWigner>;
-using ParityMapper = MapperOf<MapperKind::Parity>;
-using BravyiKitaevMapper = MapperOf<MapperKind::BravyiKitaev>;
-using ParaparticularMapper = MapperOf<MapperKind::Paraparticular>;
-
 }  // namespace tolvane::mappings
