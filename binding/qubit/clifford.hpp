@@ -1,5 +1,7 @@
 #pragma once
 
+// The CliffordGate kinds and the CliffordGateList class.
+
 #include <cstdint>
 #include <string>
 

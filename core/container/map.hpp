@@ -1,5 +1,8 @@
 #pragma once
 
+// CmpntMap, the index of a component list by value, and the hash tables it is
+// built from.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
