@@ -17,7 +17,7 @@
 
 #include "core/container/index_error.hpp"
 #include "core/fermion/errors.hpp"
-#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/ladder_op.hpp"
 #include "core/fermion/state/cmpnt_list.hpp"
 #include "core/mappings/errors.hpp"
 #include "core/qubit/mode.hpp"
