@@ -53,6 +53,10 @@ std::vector<std::uint64_t> bk_remainder_set(std::uint64_t j);
 
 // --- the mapper
 
+// The most operators one product may have: 2^31 strings, each scaled by the
+// exact 1 / 2^31.
+inline constexpr std::size_t kMaxMappedProductLen = 31;
+
 enum class MapperKind : std::uint8_t { JordanWigner, Parity, BravyiKitaev, Paraparticular };
 
 // Expansions of up to this many strings are summed by direct comparison.
