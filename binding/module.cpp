@@ -21,8 +21,7 @@ namespace tolvane::binding {
 
 namespace {
 
-// The classes of the module in the order of `__all__`; a name with no type
-// stands for a class not built yet and is skipped.
+// The classes of the module in the order of `__all__`.
 constexpr py::ModuleClass kClasses[] = {
     py::module_class<SignClass>(),
     py::module_class<SignVecClass>(),
@@ -82,7 +81,6 @@ void add_class(PyObject* module, const char* name, PyTypeObject* type) {
 // Adds the classes in table order; the first failure stops and is raised.
 void module_body(PyObject* module) {
   for (const py::ModuleClass& c : kClasses) {
-    if (c.type == nullptr) continue;
     PyTypeObject* type = c.type();
     if (type == nullptr) throw py::ErrorAlreadySet{};
     add_class(module, c.name, type);

@@ -1,5 +1,8 @@
 #pragma once
 
+// The BinarySprings class: basis states written as text, from which the state
+// arrays take their rows.
+
 #include <string>
 #include <string_view>
 

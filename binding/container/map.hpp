@@ -1,5 +1,7 @@
 #pragma once
 
+// The Map class: a linear combination's component map as Python code holds it.
+
 #include "binding/py/py.hpp"
 #include "core/container/map.hpp"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The GeneralFermionOperatorArray class: ladder-operator products as written.
+
 #include "binding/py/py.hpp"
 #include "core/fermion/operator/general/cmpnt_list.hpp"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "binding/py/py.hpp"
-#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/ladder_op.hpp"
 
 namespace tolvane::py {
 

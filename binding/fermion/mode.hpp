@@ -1,5 +1,7 @@
 #pragma once
 
+// The Modes class: the fermionic mode register.
+
 #include "binding/py/py.hpp"
 #include "core/fermion/mode.hpp"
 

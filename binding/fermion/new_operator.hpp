@@ -1,5 +1,8 @@
 #pragma once
 
+// How the fermionic methods hand a built operator to Python: as a new array and
+// coefficient vector pair.
+
 #include <tuple>
 #include <utility>
 

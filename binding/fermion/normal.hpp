@@ -1,5 +1,7 @@
 #pragma once
 
+// The NormalFermionOperatorArray class and the pieces its member blocks share.
+
 #include <cstddef>
 
 #include "binding/py/py.hpp"

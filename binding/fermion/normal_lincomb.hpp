@@ -1,5 +1,7 @@
 #pragma once
 
+// The linear-combination methods of NormalFermionOperatorArray (normal_lincomb.cpp).
+
 #include "binding/py/py.hpp"
 
 namespace tolvane::binding {

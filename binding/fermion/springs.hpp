@@ -1,5 +1,8 @@
 #pragma once
 
+// The FermionSprings class: ladder-operator strings as text, and the register
+// an operator array built from them gets.
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The FermionStateArray class: occupation-number basis states.
+
 #include "binding/py/py.hpp"
 #include "core/fermion/state/cmpnt_list.hpp"
 

@@ -1,11 +1,13 @@
 #pragma once
 
+// The CliffordGate kinds and the CliffordGateList class.
+
 #include <cstdint>
 #include <string>
 
 #include "binding/container/enum_class.hpp"
 #include "binding/py/py.hpp"
-#include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
+#include "core/qubit/pauli/cmpnt_major/clifford.hpp"
 #include "core/utils/abort.hpp"
 
 namespace tolvane::binding {

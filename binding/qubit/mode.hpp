@@ -1,5 +1,7 @@
 #pragma once
 
+// The Qubits class: the qubit register.
+
 #include "binding/py/py.hpp"
 #include "core/qubit/mode.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The QubitPauliArray class; its methods are split over pauli_cmpnt,
+// pauli_lincomb and pauli_clifford.
+
 #include "binding/py/py.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 

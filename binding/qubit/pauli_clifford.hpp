@@ -1,5 +1,7 @@
 #pragma once
 
+// The whole-array methods of QubitPauliArray (pauli_clifford.cpp).
+
 #include "binding/py/py.hpp"
 
 namespace tolvane::binding {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The single-string methods of QubitPauliArray (pauli_cmpnt.cpp).
+
 #include "binding/py/py.hpp"
 
 namespace tolvane::binding {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The letter classes PauliMatrix and SymplecticPart.
+
 #include <cstdint>
 #include <string>
 

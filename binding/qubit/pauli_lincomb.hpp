@@ -1,5 +1,7 @@
 #pragma once
 
+// The linear-combination methods of QubitPauliArray (pauli_lincomb.cpp).
+
 #include "binding/py/py.hpp"
 
 namespace tolvane::binding {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The PauliSprings and ManyPartPauliSprings classes: Pauli strings as text.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The QubitStateArray class: computational basis states.
+
 #include "binding/py/py.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
 

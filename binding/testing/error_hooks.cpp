@@ -73,7 +73,8 @@ mappings::FermionMapper jordan_wigner(std::uint64_t n_qubit,
                                       std::optional<std::vector<std::uint64_t>> ordering) {
   std::optional<std::span<const std::uint64_t>> view;
   if (ordering) view = std::span<const std::uint64_t>(*ordering);
-  return binding::ok_or_raise(mappings::JordanWignerMapper::make(Qubits(Qubits::Count{n_qubit}), view));
+  return binding::ok_or_raise(mappings::FermionMapper::make(mappings::MapperKind::JordanWigner,
+                                                            Qubits(Qubits::Count{n_qubit}), view));
 }
 
 void mapper_make(std::uint64_t n_qubit, std::vector<std::uint64_t> ordering) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Array2D, the dense two-dimensional array in which results are built for NumPy.
+
 #include <cstddef>
 #include <cstdint>
 #include <new>

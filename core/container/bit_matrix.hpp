@@ -1,5 +1,8 @@
 #pragma once
 
+// BitMatrix (one row of bits per component), IndexSet, bit reversal, and
+// BitRowList, the list operations of the basis-state lists.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// One component as a run of words (CmpntWords, CmpntWordsMut), its hash and
+// order, and the CmpntArray concepts every component list meets.
+
 #include <algorithm>
 #include <bit>
 #include <compare>

@@ -1,5 +1,7 @@
 #pragma once
 
+// OutOfBounds, the one index error of the core, and the kinds of index it names.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// CmpntMap, the index of a component list by value, and the hash tables it is
+// built from.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -226,7 +229,6 @@ class CmpntMap {
   // Number of indices held; for a map in step with its list, the list's
   // length and so the index of the next new component.
   std::size_t count() const noexcept { return count_; }
-  std::size_t len() const noexcept { return count_; }
 
   // Entries of the one-index table and number of shared hashes.
   std::size_t single_len() const noexcept { return single_.size(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+// Table, the row-major word storage under every component list.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// PackedBitVec and its kinds BitVec (one bit per element) and TwoBitVec (two).
+
 #include <cstddef>
 #include <cstdint>
 #include <new>

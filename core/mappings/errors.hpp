@@ -18,10 +18,6 @@ namespace tolvane::mappings {
 
 using fermion::ModeOutOfBounds;
 
-// The most operators one product may have: 2^31 strings, each scaled by the
-// exact 1 / 2^31.
-inline constexpr std::size_t kMaxMappedProductLen = 31;
-
 // A mode ordering that does not give a position below the mode count for
 // every mode: too few entries, or an entry at or past the count.
 struct ModeOrderingError {

@@ -8,7 +8,7 @@
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/term_sum.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
-#include "core/qubit/pauli/cmpnt_major/terms.hpp"
+#include "core/qubit/pauli/phase.hpp"
 
 namespace tolvane::mappings {
 

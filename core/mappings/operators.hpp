@@ -17,7 +17,7 @@
 
 #include "core/container/index_error.hpp"
 #include "core/fermion/errors.hpp"
-#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/ladder_op.hpp"
 #include "core/fermion/state/cmpnt_list.hpp"
 #include "core/mappings/errors.hpp"
 #include "core/qubit/mode.hpp"
@@ -52,6 +52,10 @@ std::vector<std::uint64_t> bk_flip_set(std::uint64_t j);
 std::vector<std::uint64_t> bk_remainder_set(std::uint64_t j);
 
 // --- the mapper
+
+// The most operators one product may have: 2^31 strings, each scaled by the
+// exact 1 / 2^31.
+inline constexpr std::size_t kMaxMappedProductLen = 31;
 
 enum class MapperKind : std::uint8_t { JordanWigner, Parity, BravyiKitaev, Paraparticular };
 
@@ -108,18 +112,5 @@ class FermionMapper {
   CmpntList d_;
   PhasedCmpntList scratch_;
 };
-
-// The constructors by encoding: JordanWignerMapper::make(qubits, ordering).
-template <MapperKind kKind>
-struct MapperOf {
-  static Result<FermionMapper, ModeOrderingError> make(
-      Qubits qubits, std::optional<std::span<const std::uint64_t>> mode_ordering = std::nullopt) {
-    return FermionMapper::make(kKind, std::move(qubits), mode_ordering);
-  }
-};
-using JordanWignerMapper = MapperOf<MapperKind::JordanWigner>;
-using ParityMapper = MapperOf<MapperKind::Parity>;
-using BravyiKitaevMapper = MapperOf<MapperKind::BravyiKitaev>;
-using ParaparticularMapper = MapperOf<MapperKind::Paraparticular>;
 
 }  // namespace tolvane::mappings

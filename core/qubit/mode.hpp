@@ -1,5 +1,8 @@
 #pragma once
 
+// Qubits, the qubit register (in mode.hpp, as the fermion side keeps Modes),
+// and the checks that values lie on one register.
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The QubitBased concept: what every value on a qubit register offers.
+
 #include <concepts>
 #include <cstddef>
 

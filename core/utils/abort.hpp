@@ -1,5 +1,7 @@
 #pragma once
 
+// Abort and check: the one way the core reports a broken invariant.
+
 #include <stdexcept>
 #include <string>
 

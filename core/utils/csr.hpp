@@ -1,5 +1,8 @@
 #pragma once
 
+// Compressed sparse row matrices (CsrMatrix), their builder, and the raw
+// arrays they are filled into.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Result<T, E> and Status<E>, the returned errors of the core, and TOLVANE_TRY.
+
 #include <type_traits>
 #include <utility>
 #include <variant>

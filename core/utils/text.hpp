@@ -1,5 +1,8 @@
 #pragma once
 
+// Text helpers: Unicode white space, trimming and splitting, joining, debug
+// quoting.
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>

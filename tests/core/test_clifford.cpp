@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "core/qubit/pauli/cmpnt_major/clifford.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "tests/core/dense_oracle.hpp"
 #include "tests/core/pauli_test_util.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The complex coefficient Complex, its text forms, and ComplexVec.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

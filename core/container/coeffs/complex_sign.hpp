@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient i^k (ComplexSign) and its packed vector ComplexSignVec.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

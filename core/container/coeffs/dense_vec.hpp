@@ -1,5 +1,8 @@
 #pragma once
 
+// DenseCoeffVec, the vector of coefficients stored as they are (RealVec,
+// ComplexVec).
+
 #include <cstddef>
 #include <string_view>
 #include <utility>

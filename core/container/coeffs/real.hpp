@@ -1,5 +1,7 @@
 #pragma once
 
+// Real coefficients (double): their text forms and RealVec.
+
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient +1 or -1 (Sign) and its packed vector SignVec.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

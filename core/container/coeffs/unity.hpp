@@ -1,5 +1,7 @@
 #pragma once
 
+// The coefficient that is always 1 (Unity) and its vector UnityVec.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

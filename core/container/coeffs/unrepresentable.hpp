@@ -1,5 +1,8 @@
 #pragma once
 
+// Unrepresentable, the error of a value or text a coefficient kind cannot
+// hold, and the kind names its messages use.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading a coefficient vector from text, piece by piece, with the element
+// reader of its kind.
+
 #include <string_view>
 #include <vector>
 

@@ -22,7 +22,7 @@
 #include "core/container/coeffs/real.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
-#include "core/fermion/operator/general/cmpnt_list.hpp"
+#include "core/fermion/operator/ladder_op.hpp"
 #include "core/fermion/operator/normal/cmpnt.hpp"
 #include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
 #include "core/fermion/operator/normal/springs.hpp"

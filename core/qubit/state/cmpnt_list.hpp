@@ -1,5 +1,8 @@
 #pragma once
 
+// QubitStateList, computational basis states on a qubit register, and the
+// action of a Pauli row on a basis state.
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -23,12 +23,6 @@ Status<SizeOverflow> check_table_size(std::size_t n_row, std::size_t n_word) {
 
 }  // namespace
 
-Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds, std::uint64_t n_mode) {
-  for (const std::uint64_t m : mode_inds)
-    if (m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
-  return {};
-}
-
 Result<GeneralCmpntList::Widths, SizeOverflow> GeneralCmpntList::widths(std::uint64_t max_string_len,
                                                                         const Modes& modes) {
   Widths w;

@@ -19,29 +19,10 @@
 #include "core/container/map.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
+#include "core/fermion/operator/ladder_op.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::fermion {
-
-// One ladder operator: a+_mode when is_creation, else a_mode.
-struct LadderOp {
-  std::uint64_t mode = 0;
-  bool is_creation = false;
-  friend bool operator==(const LadderOp&, const LadderOp&) = default;
-};
-
-// Operators read left to right as one product.
-using LadderProduct = std::vector<LadderOp>;
-
-// One product as two parallel lists: the modes and the creation flags.
-struct LadderOps {
-  std::vector<std::uint64_t> mode_inds;
-  std::vector<bool> adj;
-  friend bool operator==(const LadderOps&, const LadderOps&) = default;
-};
-
-// The first mode of the lists at or past the register's mode count.
-Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds, std::uint64_t n_mode);
 
 class GeneralCmpntList {
  public:

@@ -19,6 +19,7 @@
 #include "core/container/index_error.hpp"
 #include "core/container/two_bit_vec.hpp"
 #include "core/qubit/mode.hpp"
+#include "core/qubit/pauli/cmpnt_major/clifford.hpp"
 #include "core/qubit/pauli/cmpnt_major/encoding.hpp"
 #include "core/qubit/pauli/springs.hpp"
 #include "core/utils/result.hpp"
@@ -33,36 +34,6 @@ class ByteSource;
 // Position -> letter code of one string. Ordered, so that every result built
 // from it comes out in ascending positions.
 using PauliDict = std::map<std::size_t, std::uint8_t>;
-
-// One Clifford gate kind.
-enum class CliffordGate : std::size_t { H = 0, S = 1, CX = 2 };
-
-// One gate: H or S on position a, or CX with control a and target b.
-// Positions are register positions, not labels.
-struct CliffordGateOp {
-  CliffordGate kind = CliffordGate::H;
-  std::size_t a = 0;
-  std::size_t b = 0;
-
-  static CliffordGateOp h(std::size_t q) { return {CliffordGate::H, q, 0}; }
-  static CliffordGateOp s(std::size_t q) { return {CliffordGate::S, q, 0}; }
-  static CliffordGateOp cx(std::size_t control, std::size_t target) {
-    return {CliffordGate::CX, control, target};
-  }
-
-  // "H(0)", "S(5)", "CX(3, 2)".
-  std::string fmt() const;
-  friend bool operator==(const CliffordGateOp&, const CliffordGateOp&) = default;
-};
-
-using CliffordGateList = std::vector<CliffordGateOp>;
-
-// The gates' texts joined with ", ".
-std::string fmt_clifford_gates(const CliffordGateList& gates);
-
-// The first gate position, in gate order (control before target), at or past
-// n_qubit, as an OutOfBounds of kind Mode.
-Status<OutOfBounds> check_clifford_gates(const CliffordGateList& gates, std::size_t n_qubit);
 
 class CmpntList {
  public:

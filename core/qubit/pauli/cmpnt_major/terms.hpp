@@ -1,8 +1,8 @@
 #pragma once
 
-// Term-level pieces shared by the Pauli linear-combination algorithms: phases
-// as complex numbers, phase-times-coefficient products for real and complex
-// coefficients, and the sparse matrices of one string and of a list of terms.
+// Term-level pieces shared by the Pauli linear-combination algorithms: the
+// sparse matrices of one string and of a list of terms (the phases times
+// coefficients they use are in qubit/pauli/phase.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,29 +11,11 @@
 
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/index_error.hpp"
+#include "core/qubit/pauli/phase.hpp"
 #include "core/utils/csr.hpp"
 #include "core/utils/result.hpp"
 
 namespace tolvane::qubit {
-
-// i^k for any byte k (read modulo 4), from the one table kPowersOfI.
-inline constexpr Complex phase_complex(std::uint8_t k) noexcept { return kPowersOfI[k & 3]; }
-
-// i^k c: a complex product, or for a real c each part of i^k times c, so the
-// signed zeros of real inputs are those of the part-wise products.
-inline Complex phase_times(std::uint8_t k, Complex c) noexcept { return phase_complex(k) * c; }
-inline constexpr Complex phase_times(std::uint8_t k, double c) noexcept {
-  return {kPowersOfI[k & 3].re * c, kPowersOfI[k & 3].im * c};
-}
-
-// (i^k a) b, multiplied in that order: complex products, or part by part for
-// real a and b.
-inline Complex phase_times(std::uint8_t k, Complex a, Complex b) noexcept {
-  return (phase_complex(k) * a) * b;
-}
-inline constexpr Complex phase_times(std::uint8_t k, double a, double b) noexcept {
-  return {(kPowersOfI[k & 3].re * a) * b, (kPowersOfI[k & 3].im * a) * b};
-}
 
 inline constexpr Complex negated(Complex c) noexcept { return {-c.re, -c.im}; }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// One fermionic ladder operator (LadderOp) and the two forms a product of them
+// takes, a list of operators and two parallel lists, with the check of their
+// modes against a register.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/fermion/errors.hpp"
+#include "core/utils/result.hpp"
+
+namespace tolvane::fermion {
+
+// One ladder operator: a+_mode when is_creation, else a_mode.
+struct LadderOp {
+  std::uint64_t mode = 0;
+  bool is_creation = false;
+  friend bool operator==(const LadderOp&, const LadderOp&) = default;
+};
+
+// Operators read left to right as one product.
+using LadderProduct = std::vector<LadderOp>;
+
+// One product as two parallel lists: the modes and the creation flags.
+struct LadderOps {
+  std::vector<std::uint64_t> mode_inds;
+  std::vector<bool> adj;
+  friend bool operator==(const LadderOps&, const LadderOps&) = default;
+};
+
+// The first mode of the lists at or past the register's mode count. Inline:
+// every push of a general list calls it.
+inline Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds,
+                                                  std::uint64_t n_mode) {
+  for (const std::uint64_t m : mode_inds)
+    if (m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
+  return {};
+}
+
+}  // namespace tolvane::fermion
