@@ -41,6 +41,12 @@ inline constexpr Complex kPowersOfI[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, -0.0}, 
 inline constexpr Complex conj(Complex z) noexcept { return {z.re, -z.im}; }
 inline constexpr double conj(double x) noexcept { return x; }
 
+// Both parts negated, on either kind. A sign is flipped this way, not by
+// multiplying by (-1, 0): that would turn a +0.0 part into -0.0 and back
+// differently, and an infinite part would make a NaN of the other.
+inline constexpr Complex negated(Complex z) noexcept { return {-z.re, -z.im}; }
+inline constexpr double negated(double x) noexcept { return -x; }
+
 // Zero when both parts equal 0.0 (-0.0 counts, NaN does not).
 inline bool is_zero(Complex z) noexcept { return z.re == 0.0 && z.im == 0.0; }
 

@@ -32,11 +32,7 @@ namespace tolvane::fermion {
 template <class V>
 concept FermionCoeffVec = LincombCoeffVec<V> && (std::is_same_v<V, RealVec> || std::is_same_v<V, ComplexVec>);
 
-// --- coefficient steps. A sign flips both parts: multiplying by (-1, 0)
-// would turn a +0.0 part into -0.0 and back differently, and an infinite
-// part would make a NaN of the other.
-inline double negated(double x) noexcept { return -x; }
-inline Complex negated(Complex z) noexcept { return {-z.re, -z.im}; }
+// --- coefficient steps. A sign flips both parts (`negated`).
 template <class T>
 T with_sign(T c, bool negative) noexcept {
   return negative ? negated(c) : c;

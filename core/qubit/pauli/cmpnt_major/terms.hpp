@@ -17,8 +17,6 @@
 
 namespace tolvane::qubit {
 
-inline constexpr Complex negated(Complex c) noexcept { return {-c.re, -c.im}; }
-
 // The 2^n x 2^n matrix of one Pauli string given by its X and Z rows (one
 // entry per row, filled by doubling over the bits). OutOfBounds(n, 64,
 // Element) from 64 qubits on; a matrix too large to allocate ends as an
