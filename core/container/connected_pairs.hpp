@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -64,6 +65,19 @@ class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
+  struct DenseLookup {
+    const std::size_t* head;
+    std::size_t size;
+    std::size_t first(std::uint64_t word) const noexcept { return word < size ? head[word] : kNone; }
+  };
+  struct HashLookup {
+    const detail::FlatIndexTable* table;
+    std::size_t first(std::uint64_t word) const noexcept {
+      const std::size_t* h = table->find(word);
+      return h ? *h : kNone;
+    }
+  };
+
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
     dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
@@ -81,22 +95,35 @@ class WordIndex {
       } else {
         first = j;
       }
-      if (first != j) next_[tail[first]] = j;
+      if (first != j) {
+        next_[tail[first]] = j;
+        unique_ = false;
+      }
       tail[first] = j;
     }
   }
 
   // The first position holding `word`, or kNone.
   std::size_t first(std::uint64_t word) const noexcept {
-    if (dense_) return word < head_.size() ? head_[word] : kNone;
-    const std::size_t* h = table_.find(word);
-    return h ? *h : kNone;
+    if (dense_) return DenseLookup{head_.data(), head_.size()}.first(word);
+    return HashLookup{&table_}.first(word);
+  }
+  // Calls `f` with the look-up of first() for this index's kind, so that a
+  // walk of many look-ups decides the kind once and keeps the table in
+  // registers.
+  template <class F>
+  decltype(auto) with_lookup(F&& f) const {
+    if (dense_) return f(DenseLookup{head_.data(), head_.size()});
+    return f(HashLookup{&table_});
   }
   // The next position holding the same word, or kNone.
   std::size_t next(std::size_t j) const noexcept { return next_[j]; }
+  // Whether no word is held at two positions (next() is always kNone).
+  bool unique() const noexcept { return unique_; }
 
  private:
   bool dense_ = false;
+  bool unique_ = true;
   std::vector<std::size_t> head_;
   detail::FlatIndexTable table_;
   std::vector<std::size_t> next_;
@@ -173,70 +200,131 @@ typename Op::value_type plain_pair_sum(const Op& op, const PairSide<typename Op:
   return sum;
 }
 
-// The connected pairs only, each bra's in increasing ket position: found per
-// flip word through the ket index, then put in order by sorting when they are
-// few beside the kets, else by marking them in a bit set scanned in order.
-// Valid only when products_finite holds.
-template <FlipRunOp Op>
-typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
-                                           PairSide<typename Op::value_type>& ket) {
+namespace detail {
+
+// Calls `f(j, e)` for each ket position j connected to the bra word `bw`, in
+// the order of the flip words, e the element of the pair. `Unique` when no
+// ket word repeats (no chain to follow).
+template <bool Unique, FlipRunOp Op, class Lookup, class F>
+[[gnu::always_inline]] inline void each_connected_ket(const Op& op, std::span<const std::uint64_t> flips,
+                                                      const WordIndex& index, Lookup lookup, std::uint64_t bw,
+                                                      F&& f) {
+  for (std::size_t r = 0; r < flips.size(); ++r) {
+    const std::uint64_t kw = bw ^ flips[r];
+    std::size_t j = lookup.first(kw);
+    if (j == WordIndex::kNone) continue;
+    const typename Op::value_type e = op.run_elem(r, bw, kw);
+    if constexpr (Unique) {
+      f(j, e);
+    } else {
+      for (; j != WordIndex::kNone; j = index.next(j)) f(j, e);
+    }
+  }
+}
+
+// Adds to `sum` the shares at the marked positions in increasing order, and
+// clears the marks. Kept out of line so that the running sum, on which every
+// add waits, stays in registers.
+// A complex sum is kept as a pair of doubles in one vector register, the two
+// parts added lane by lane as Complex's + adds them: kept as a Complex (or
+// built from its parts), it was packed for the vector add through memory on
+// every share, and that store and load lay on the chain of adds that the
+// whole sum waits on.
+template <class T>
+[[gnu::noinline]] void add_marked(T& sum, const T* share_at, std::span<std::uint64_t> marks) {
+  auto add_all = [&](auto& acc) [[gnu::always_inline]] {
+    for (std::size_t w = 0; w < marks.size(); ++w) {
+      std::uint64_t m = marks[w];
+      marks[w] = 0;
+      const T* const base = share_at + w * 64;
+      for (; m != 0; m &= m - 1) {
+        std::remove_reference_t<decltype(acc)> share;
+        std::memcpy(&share, base + std::countr_zero(m), sizeof share);
+        acc = acc + share;
+      }
+    }
+  };
+  if constexpr (std::is_same_v<T, Complex>) {
+    using Parts = double __attribute__((vector_size(16)));
+    static_assert(sizeof(Parts) == sizeof(Complex));
+    Parts acc;
+    std::memcpy(&acc, &sum, sizeof acc);
+    add_all(acc);
+    sum = Complex{acc[0], acc[1]};
+  } else {
+    add_all(sum);
+  }
+}
+
+// The walk of connected_pair_sum over one kind of ket index.
+template <bool Unique, FlipRunOp Op, class Lookup>
+typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                            const PairSide<typename Op::value_type>& ket, const WordIndex& index,
+                                            Lookup lookup) {
   using T = typename Op::value_type;
   T sum{};
   const std::size_t n_ket = ket.len();
-  if (bra.len() == 0 || n_ket == 0) return sum;
-  const WordIndex& index = ket.index();
   const std::span<const std::uint64_t> flips = op.flip_words();
+  const T* const ket_coeffs = ket.coeffs().data();
   std::vector<std::pair<std::size_t, T>> hits;
-  std::vector<T> elem_at;
-  std::vector<std::uint64_t> marks;
-  // Sorting suits a few hits beside many kets, the bit set the others; each
-  // bra takes the way that would have suited the bra before it (both give the
-  // same order, so the guess only moves the time).
+  std::vector<T> share_vec;
+  std::vector<std::uint64_t> mark_vec;
+  // Sorting suits a few hits beside many kets, the bit set the others (its
+  // scan reads every word of it); each bra takes the way that would have
+  // suited the bra before it (both give the same order, so the guess only
+  // moves the time).
   std::size_t last_hits = flips.size();
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const std::uint64_t bw = bra.words()[i];
     const T b = conj(bra.coeffs()[i]);
-    if (last_hits < 16 || last_hits * 256 < n_ket) {
+    if (last_hits < 16 || last_hits * 512 < n_ket) {
       hits.clear();
-      for (std::size_t r = 0; r < flips.size(); ++r) {
-        const std::uint64_t kw = bw ^ flips[r];
-        std::size_t j = index.first(kw);
-        if (j == WordIndex::kNone) continue;
-        const T e = op.run_elem(r, bw, kw);
-        for (; j != WordIndex::kNone; j = index.next(j)) hits.emplace_back(j, e);
-      }
+      each_connected_ket<Unique>(op, flips, index, lookup, bw, [&](std::size_t j, T e) [[gnu::always_inline]] {
+        hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
+      });
       last_hits = hits.size();
       std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (const auto& [j, e] : hits) sum = sum + Op::weigh(b * ket.coeffs()[j], e);
+      for (const auto& [j, share] : hits) sum = sum + share;
       continue;
     }
-    if (marks.empty()) {
-      marks.assign((n_ket + 63) / 64, 0);
-      elem_at.resize(n_ket);
+    if (mark_vec.empty()) {
+      mark_vec.assign((n_ket + 63) / 64, 0);
+      share_vec.resize(n_ket);
     }
-    std::size_t lo = marks.size(), hi = 0, count = 0;
-    for (std::size_t r = 0; r < flips.size(); ++r) {
-      const std::uint64_t kw = bw ^ flips[r];
-      std::size_t j = index.first(kw);
-      if (j == WordIndex::kNone) continue;
-      const T e = op.run_elem(r, bw, kw);
-      for (; j != WordIndex::kNone; j = index.next(j), ++count) {
-        elem_at[j] = e;
-        marks[j / 64] |= std::uint64_t{1} << (j % 64);
-        lo = std::min(lo, j / 64);
-        hi = std::max(hi, j / 64);
-      }
-    }
+    T* const share_at = share_vec.data();
+    std::uint64_t* const marks = mark_vec.data();
+    const std::size_t n_mark = mark_vec.size();
+    std::size_t count = 0;
+    each_connected_ket<Unique>(op, flips, index, lookup, bw, [&](std::size_t j, T e) [[gnu::always_inline]] {
+      share_at[j] = Op::weigh(b * ket_coeffs[j], e);
+      marks[j / 64] |= std::uint64_t{1} << (j % 64);
+      ++count;
+    });
     last_hits = count;
-    for (std::size_t w = lo; w <= hi && count != 0; ++w) {
-      for (std::uint64_t m = marks[w]; m != 0; m &= m - 1) {
-        const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-        sum = sum + Op::weigh(b * ket.coeffs()[j], elem_at[j]);
-      }
-      marks[w] = 0;
-    }
+    if (count == 0) continue;
+    add_marked(sum, share_at, std::span(marks, n_mark));
   }
   return sum;
+}
+
+}  // namespace detail
+
+// The connected pairs only, each bra's in increasing ket position: found per
+// flip word through the ket index, then put in order by sorting when they are
+// few beside the kets, else by marking them in a bit set scanned in order.
+// Each pair's share is formed as it is found, with the operations of the
+// plain loop, so that only the running sum waits on the order. Valid only
+// when products_finite holds.
+template <FlipRunOp Op>
+typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                           PairSide<typename Op::value_type>& ket) {
+  if (bra.len() == 0 || ket.len() == 0) return typename Op::value_type{};
+  const WordIndex& index = ket.index();
+  // Without repeated kets each word has one position and no chain to follow.
+  return index.with_lookup([&](auto lookup) {
+    if (index.unique()) return detail::connected_pair_walk<true>(op, bra, ket, index, lookup);
+    return detail::connected_pair_walk<false>(op, bra, ket, index, lookup);
+  });
 }
 
 // The pair sum by the path asked for: the connected pairs whenever that gives
