@@ -222,27 +222,63 @@ template <bool Unique, FlipRunOp Op, class Lookup, class F>
   }
 }
 
-// Adds to `sum` the shares at the marked positions in increasing order, and
-// clears the marks. Kept out of line so that the running sum, on which every
-// add waits, stays in registers.
-// A complex sum is kept as a pair of doubles in one vector register, the two
+// Marks on ket positions, read back in increasing order: a bit per
+// position, and where the marks are expected to be sparse (fewer than half
+// the words of bits), also a bit per word of those saying which words hold
+// any, so that reading costs the marks and not the kets.
+class PositionMarks {
+ public:
+  PositionMarks(std::size_t n, std::size_t expected)
+      : bits_((n + 63) / 64), sparse_(bits_.size() > 2 * expected), words_(sparse_ ? (bits_.size() + 63) / 64 : 0) {}
+
+  [[gnu::always_inline]] void mark(std::size_t j) noexcept {
+    bits_[j / 64] |= std::uint64_t{1} << (j % 64);
+    if (sparse_) words_[j / 4096] |= std::uint64_t{1} << (j / 64 % 64);
+  }
+
+  // Calls `f(first, bits)` for each word of marks with any (and, without the
+  // words' bits, for the others too), in order: the marked positions are
+  // first + the set bits. Clears the marks read.
+  template <class F>
+  [[gnu::always_inline]] void take(F&& f) noexcept {
+    if (!sparse_) {
+      for (std::size_t w = 0; w < bits_.size(); ++w) f(w * 64, std::exchange(bits_[w], 0));
+      return;
+    }
+    for (std::size_t s = 0; s < words_.size(); ++s) {
+      for (std::uint64_t ws = std::exchange(words_[s], 0); ws != 0; ws &= ws - 1) {
+        const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(ws));
+        f(w * 64, std::exchange(bits_[w], 0));
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  bool sparse_;
+  std::vector<std::uint64_t> words_;
+};
+
+// Adds to `sum` the shares at the marked positions in increasing order,
+// clears the marks, and returns how many there were. Kept out of line so
+// that the running sum, on which every add waits, stays in registers. A
+// complex sum is kept as a pair of doubles in one vector register, the two
 // parts added lane by lane as Complex's + adds them: kept as a Complex (or
 // built from its parts), it was packed for the vector add through memory on
-// every share, and that store and load lay on the chain of adds that the
-// whole sum waits on.
+// every share, and that store and load lay on the chain of adds.
 template <class T>
-[[gnu::noinline]] void add_marked(T& sum, const T* share_at, std::span<std::uint64_t> marks) {
+[[gnu::noinline]] std::size_t add_marked(T& sum, const T* share_at, PositionMarks& marks) {
+  std::size_t count = 0;
   auto add_all = [&](auto& acc) [[gnu::always_inline]] {
-    for (std::size_t w = 0; w < marks.size(); ++w) {
-      std::uint64_t m = marks[w];
-      marks[w] = 0;
-      const T* const base = share_at + w * 64;
+    marks.take([&](std::size_t first, std::uint64_t m) [[gnu::always_inline]] {
+      count += static_cast<std::size_t>(std::popcount(m));
+      const T* const base = share_at + first;
       for (; m != 0; m &= m - 1) {
         std::remove_reference_t<decltype(acc)> share;
         std::memcpy(&share, base + std::countr_zero(m), sizeof share);
         acc = acc + share;
       }
-    }
+    });
   };
   if constexpr (std::is_same_v<T, Complex>) {
     using Parts = double __attribute__((vector_size(16)));
@@ -254,6 +290,7 @@ template <class T>
   } else {
     add_all(sum);
   }
+  return count;
 }
 
 // The walk of connected_pair_sum over one kind of ket index.
@@ -268,9 +305,9 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
   const T* const ket_coeffs = ket.coeffs().data();
   std::vector<std::pair<std::size_t, T>> hits;
   std::vector<T> share_vec;
-  std::vector<std::uint64_t> mark_vec;
-  // Sorting suits a few hits beside many kets, the bit set the others (its
-  // scan reads every word of it); each bra takes the way that would have
+  std::optional<PositionMarks> marks;
+  // Sorting suits a few hits beside many kets, the bit set the others; each
+  // bra takes the way that would have
   // suited the bra before it (both give the same order, so the guess only
   // moves the time).
   std::size_t last_hits = flips.size();
@@ -287,22 +324,17 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
       for (const auto& [j, share] : hits) sum = sum + share;
       continue;
     }
-    if (mark_vec.empty()) {
-      mark_vec.assign((n_ket + 63) / 64, 0);
+    if (!marks) {
+      marks.emplace(n_ket, last_hits);
       share_vec.resize(n_ket);
     }
     T* const share_at = share_vec.data();
-    std::uint64_t* const marks = mark_vec.data();
-    const std::size_t n_mark = mark_vec.size();
-    std::size_t count = 0;
+    PositionMarks& mark = *marks;
     each_connected_ket<Unique>(op, flips, index, lookup, bw, [&](std::size_t j, T e) [[gnu::always_inline]] {
       share_at[j] = Op::weigh(b * ket_coeffs[j], e);
-      marks[j / 64] |= std::uint64_t{1} << (j % 64);
-      ++count;
+      mark.mark(j);
     });
-    last_hits = count;
-    if (count == 0) continue;
-    add_marked(sum, share_at, std::span(marks, n_mark));
+    last_hits = add_marked(sum, share_at, mark);
   }
   return sum;
 }
