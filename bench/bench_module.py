@@ -271,7 +271,8 @@ def bench_mat_elem_growth():
             dense[rng.choice(2**n, n_state, replace=False)] = random_coeffs(rng, n_state)
             st, sm, sc = new_states(), tv.Map(), tv.ComplexVec()
             st.from_dense_complex(sm, sc, dense, False)
-            times.append(best_of(lambda: h.mat_elem_complex(hc, st, sc, st, sc), repeat=3))
+            # A few calls per timing: a call takes about a millisecond, where one timing swings.
+            times.append(best_of(lambda: h.mat_elem_complex(hc, st, sc, st, sc), number=5, repeat=5))
         print(f"{label + ' mat_elem_complex (200 terms, 20 modes), 2048 -> 8192 states':<56} "
               f"{times[0] * 1e3:10.3f} ms -> {times[1] * 1e3:.3f} ms   growth {times[1] / times[0]:5.2f}x (states x4)")
 

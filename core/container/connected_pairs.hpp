@@ -77,13 +77,32 @@ class WordIndex {
       return h ? *h : kNone;
     }
   };
+  // The hash behind a bit per register word saying whether any position
+  // holds it: most look-ups of a sparse list miss, and a miss then costs one
+  // load instead of a probe run.
+  struct FilteredHashLookup {
+    HashLookup hash;
+    const std::uint64_t* present;
+    std::uint64_t n_word;
+    std::size_t first(std::uint64_t word) const noexcept {
+      if (word >= n_word || !((present[word / 64] >> (word % 64)) & 1)) return kNone;
+      return hash.first(word);
+    }
+  };
 
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
     dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
     std::vector<std::size_t> tail(n, kNone);
     if (dense_) head_.assign(std::size_t{1} << n_bit, kNone);
+    // The filter's bits take at most an eighth of what the dense table would.
+    if (!dense_ && n_bit < 33 && (std::size_t{1} << n_bit) / 64 <= 8 * n + 4096)
+      present_.assign(((std::size_t{1} << n_bit) + 63) / 64, 0);
     for (std::size_t j = 0; j < n; ++j) {
+      if (!present_.empty()) {
+        check(words[j] >> n_bit == 0, "a state word has bits past its register");
+        present_[words[j] / 64] |= std::uint64_t{1} << (words[j] % 64);
+      }
       std::size_t first = kNone;
       if (dense_) {
         check(words[j] < head_.size(), "a state word has bits past its register");
@@ -114,6 +133,7 @@ class WordIndex {
   template <class F>
   decltype(auto) with_lookup(F&& f) const {
     if (dense_) return f(DenseLookup{head_.data(), head_.size()});
+    if (!present_.empty()) return f(FilteredHashLookup{{&table_}, present_.data(), present_.size() * 64});
     return f(HashLookup{&table_});
   }
   // The next position holding the same word, or kNone.
@@ -125,6 +145,7 @@ class WordIndex {
   bool dense_ = false;
   bool unique_ = true;
   std::vector<std::size_t> head_;
+  std::vector<std::uint64_t> present_;  // hashed lists on small registers: the filter of FilteredHashLookup
   detail::FlatIndexTable table_;
   std::vector<std::size_t> next_;
 };
@@ -229,7 +250,9 @@ template <bool Unique, FlipRunOp Op, class Lookup, class F>
 class PositionMarks {
  public:
   PositionMarks(std::size_t n, std::size_t expected)
-      : bits_((n + 63) / 64), sparse_(bits_.size() > 2 * expected), words_(sparse_ ? (bits_.size() + 63) / 64 : 0) {}
+      : bits_((n + 63) / 64),
+        sparse_(bits_.size() > 2 * expected),
+        words_(sparse_ ? (bits_.size() + 63) / 64 : 0) {}
 
   [[gnu::always_inline]] void mark(std::size_t j) noexcept {
     bits_[j / 64] |= std::uint64_t{1} << (j % 64);
@@ -296,8 +319,8 @@ template <class T>
 // The walk of connected_pair_sum over one kind of ket index.
 template <bool Unique, FlipRunOp Op, class Lookup>
 typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typename Op::value_type>& bra,
-                                            const PairSide<typename Op::value_type>& ket, const WordIndex& index,
-                                            Lookup lookup) {
+                                            const PairSide<typename Op::value_type>& ket,
+                                            const WordIndex& index, Lookup lookup) {
   using T = typename Op::value_type;
   T sum{};
   const std::size_t n_ket = ket.len();
@@ -307,18 +330,18 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
   std::vector<T> share_vec;
   std::optional<PositionMarks> marks;
   // Sorting suits a few hits beside many kets, the bit set the others; each
-  // bra takes the way that would have
-  // suited the bra before it (both give the same order, so the guess only
-  // moves the time).
+  // bra takes the way that would have suited the bra before it (both give the
+  // same order, so the guess only moves the time).
   std::size_t last_hits = flips.size();
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const std::uint64_t bw = bra.words()[i];
     const T b = conj(bra.coeffs()[i]);
     if (last_hits < 16 || last_hits * 512 < n_ket) {
       hits.clear();
-      each_connected_ket<Unique>(op, flips, index, lookup, bw, [&](std::size_t j, T e) [[gnu::always_inline]] {
-        hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
-      });
+      each_connected_ket<Unique>(op, flips, index, lookup, bw,
+                                 [&](std::size_t j, T e) [[gnu::always_inline]] {
+                                   hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
+                                 });
       last_hits = hits.size();
       std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [j, share] : hits) sum = sum + share;

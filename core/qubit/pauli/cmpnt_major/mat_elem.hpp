@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/container/array2d.hpp"
-#include "core/container/connected_pairs.hpp"
 #include "core/container/coeffs/complex.hpp"
+#include "core/container/connected_pairs.hpp"
 #include "core/container/map.hpp"
 #include "core/qubit/errors.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
