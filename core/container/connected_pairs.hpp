@@ -225,12 +225,23 @@ namespace detail {
 
 // Calls `f(j, e)` for each ket position j connected to the bra word `bw`, in
 // the order of the flip words, e the element of the pair. `Unique` when no
-// ket word repeats (no chain to follow).
+// ket word repeats (no chain to follow). With `ahead` (kets past the caches)
+// a dense look-up asks for its table entry and `f.prefetch(j)` for the ket
+// position a few flip words ahead, so that their loads overlap.
 template <bool Unique, FlipRunOp Op, class Lookup, class F>
 [[gnu::always_inline]] inline void each_connected_ket(const Op& op, std::span<const std::uint64_t> flips,
-                                                      const WordIndex& index, Lookup lookup, std::uint64_t bw,
-                                                      F&& f) {
+                                                      const WordIndex& index, Lookup lookup, bool ahead,
+                                                      std::uint64_t bw, F&& f) {
+  constexpr std::size_t kEntryAhead = 16, kKetAhead = 8;
   for (std::size_t r = 0; r < flips.size(); ++r) {
+    if constexpr (std::is_same_v<Lookup, WordIndex::DenseLookup>) {
+      if (ahead && r + kEntryAhead < flips.size()) {
+        if (const std::uint64_t w = bw ^ flips[r + kEntryAhead]; w < lookup.size)
+          __builtin_prefetch(lookup.head + w);
+        if (const std::size_t j = lookup.first(bw ^ flips[r + kKetAhead]); j != WordIndex::kNone)
+          f.prefetch(j);
+      }
+    }
     const std::uint64_t kw = bw ^ flips[r];
     std::size_t j = lookup.first(kw);
     if (j == WordIndex::kNone) continue;
@@ -329,6 +340,9 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
   std::vector<std::pair<std::size_t, T>> hits;
   std::vector<T> share_vec;
   std::optional<PositionMarks> marks;
+  // Past about 256 KiB of ket coefficients a bra's kets come from beyond the
+  // nearer caches, and the walk asks for them ahead.
+  const bool ahead = n_ket > 16384;
   // Sorting suits a few hits beside many kets, the bit set the others; each
   // bra takes the way that would have suited the bra before it (both give the
   // same order, so the guess only moves the time).
@@ -338,10 +352,16 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
     const T b = conj(bra.coeffs()[i]);
     if (last_hits < 16 || last_hits * 512 < n_ket) {
       hits.clear();
-      each_connected_ket<Unique>(op, flips, index, lookup, bw,
-                                 [&](std::size_t j, T e) [[gnu::always_inline]] {
-                                   hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
-                                 });
+      struct {
+        std::vector<std::pair<std::size_t, T>>& hits;
+        const T* ket_coeffs;
+        T b;
+        [[gnu::always_inline]] void prefetch(std::size_t j) const { __builtin_prefetch(ket_coeffs + j); }
+        [[gnu::always_inline]] void operator()(std::size_t j, T e) {
+          hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
+        }
+      } into_hits{hits, ket_coeffs, b};
+      each_connected_ket<Unique>(op, flips, index, lookup, ahead, bw, into_hits);
       last_hits = hits.size();
       std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [j, share] : hits) sum = sum + share;
@@ -351,13 +371,22 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
       marks.emplace(n_ket, last_hits);
       share_vec.resize(n_ket);
     }
-    T* const share_at = share_vec.data();
-    PositionMarks& mark = *marks;
-    each_connected_ket<Unique>(op, flips, index, lookup, bw, [&](std::size_t j, T e) [[gnu::always_inline]] {
-      share_at[j] = Op::weigh(b * ket_coeffs[j], e);
-      mark.mark(j);
-    });
-    last_hits = add_marked(sum, share_at, mark);
+    struct {
+      T* share_at;
+      const T* ket_coeffs;
+      T b;
+      PositionMarks& marks;
+      [[gnu::always_inline]] void prefetch(std::size_t j) const {
+        __builtin_prefetch(ket_coeffs + j);
+        __builtin_prefetch(share_at + j, 1);
+      }
+      [[gnu::always_inline]] void operator()(std::size_t j, T e) {
+        share_at[j] = Op::weigh(b * ket_coeffs[j], e);
+        marks.mark(j);
+      }
+    } into_marks{share_vec.data(), ket_coeffs, b, *marks};
+    each_connected_ket<Unique>(op, flips, index, lookup, ahead, bw, into_marks);
+    last_hits = add_marked(sum, share_vec.data(), *marks);
   }
   return sum;
 }
