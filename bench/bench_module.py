@@ -158,7 +158,9 @@ def bench_lincombs():
             return out, oc
 
         name = f"lincomb_mul_complex (1000 x 1000 terms, {n_qubit} qubits)"
-        t_ours = best_of(ours, repeat=3)
+        # Best of many calls where a call takes a few milliseconds: single timings swing by 2x here.
+        reps = {"number": 10, "repeat": 5} if n_qubit <= 12 else {"number": 1, "repeat": 3}
+        t_ours = best_of(ours, **reps)
         if SparsePauliOp is None:
             print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
             continue
@@ -242,7 +244,9 @@ def bench_expectation_vs_qiskit():
         def ours():
             return arr.mat_elem_complex(vec, st, sc, st, sc)
 
-        t_ours = best_of(ours, repeat=3)
+        # Best of many calls where a call takes a few milliseconds: single timings swing by 2x here.
+        reps = {"number": 10, "repeat": 5} if n_qubit <= 12 else {"number": 1, "repeat": 3}
+        t_ours = best_of(ours, **reps)
         if SparsePauliOp is None:
             print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
             continue
@@ -251,7 +255,7 @@ def bench_expectation_vs_qiskit():
         if abs(mine - theirs) > 1e-9 * max(1.0, abs(theirs)):
             print(f"{name:<56} DISAGREES with Qiskit: not timed")
             continue
-        compare(name, t_ours, best_of(lambda: sv.expectation_value(op), repeat=3), "Qiskit")
+        compare(name, t_ours, best_of(lambda: sv.expectation_value(op), **reps), "Qiskit")
 
 
 def bench_mat_elem_growth():
