@@ -94,7 +94,10 @@ class WordIndex {
     const std::size_t n = words.size();
     dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
     std::vector<std::size_t> tail(n, kNone);
-    if (dense_) head_.assign(std::size_t{1} << n_bit, kNone);
+    if (dense_)
+      head_.assign(std::size_t{1} << n_bit, kNone);
+    else
+      table_.reserve(n);
     // The filter's bits take at most an eighth of what the dense table would.
     if (!dense_ && n_bit < 33 && (std::size_t{1} << n_bit) / 64 <= 8 * n + 4096)
       present_.assign(((std::size_t{1} << n_bit) + 63) / 64, 0);
@@ -363,7 +366,8 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
       } into_hits{hits, ket_coeffs, b};
       each_connected_ket<Unique>(op, flips, index, lookup, ahead, bw, into_hits);
       last_hits = hits.size();
-      std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      if (hits.size() > 1)
+        std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [j, share] : hits) sum = sum + share;
       continue;
     }
