@@ -65,12 +65,27 @@ class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
+  // The look-ups below; those of a table indexed by word (`kAhead`) can ask
+  // for the entry of a word before they read it (`hint`).
   struct DenseLookup {
+    static constexpr bool kAhead = true;
     const std::size_t* head;
     std::size_t size;
     std::size_t first(std::uint64_t word) const noexcept { return word < size ? head[word] : kNone; }
+    void hint(std::uint64_t word) const noexcept {
+      if (word < size) __builtin_prefetch(head + word);
+    }
+  };
+  // Every word of the register, each at its own position (a dense state
+  // listed in order): the position is the word.
+  struct IdentityLookup {
+    static constexpr bool kAhead = true;
+    std::size_t size;
+    std::size_t first(std::uint64_t word) const noexcept { return word < size ? word : kNone; }
+    void hint(std::uint64_t /*word*/) const noexcept {}
   };
   struct HashLookup {
+    static constexpr bool kAhead = false;
     const detail::FlatIndexTable* table;
     std::size_t first(std::uint64_t word) const noexcept {
       const std::size_t* h = table->find(word);
@@ -81,6 +96,7 @@ class WordIndex {
   // holds it: most look-ups of a sparse list miss, and a miss then costs one
   // load instead of a probe run.
   struct FilteredHashLookup {
+    static constexpr bool kAhead = false;
     HashLookup hash;
     const std::uint64_t* present;
     std::uint64_t n_word;
@@ -123,6 +139,8 @@ class WordIndex {
       }
       tail[first] = j;
     }
+    identity_ = dense_ && n == head_.size();
+    for (std::size_t j = 0; j < n && identity_; ++j) identity_ = words[j] == j;
   }
 
   // The first position holding `word`, or kNone.
@@ -135,6 +153,7 @@ class WordIndex {
   // registers.
   template <class F>
   decltype(auto) with_lookup(F&& f) const {
+    if (identity_) return f(IdentityLookup{head_.size()});
     if (dense_) return f(DenseLookup{head_.data(), head_.size()});
     if (!present_.empty()) return f(FilteredHashLookup{{&table_}, present_.data(), present_.size() * 64});
     return f(HashLookup{&table_});
@@ -147,6 +166,7 @@ class WordIndex {
  private:
   bool dense_ = false;
   bool unique_ = true;
+  bool identity_ = false;  // dense, and position j holds word j for every word
   std::vector<std::size_t> head_;
   std::vector<std::uint64_t> present_;  // hashed lists on small registers: the filter of FilteredHashLookup
   detail::FlatIndexTable table_;
@@ -229,18 +249,17 @@ namespace detail {
 // Calls `f(j, e)` for each ket position j connected to the bra word `bw`, in
 // the order of the flip words, e the element of the pair. `Unique` when no
 // ket word repeats (no chain to follow). With `ahead` (kets past the caches)
-// a dense look-up asks for its table entry and `f.prefetch(j)` for the ket
-// position a few flip words ahead, so that their loads overlap.
+// a look-up indexed by word asks for its table entry and `f.prefetch(j)` for
+// the ket position a few flip words ahead, so that their loads overlap.
 template <bool Unique, FlipRunOp Op, class Lookup, class F>
 [[gnu::always_inline]] inline void each_connected_ket(const Op& op, std::span<const std::uint64_t> flips,
                                                       const WordIndex& index, Lookup lookup, bool ahead,
                                                       std::uint64_t bw, F&& f) {
   constexpr std::size_t kEntryAhead = 16, kKetAhead = 8;
   for (std::size_t r = 0; r < flips.size(); ++r) {
-    if constexpr (std::is_same_v<Lookup, WordIndex::DenseLookup>) {
+    if constexpr (Lookup::kAhead) {
       if (ahead && r + kEntryAhead < flips.size()) {
-        if (const std::uint64_t w = bw ^ flips[r + kEntryAhead]; w < lookup.size)
-          __builtin_prefetch(lookup.head + w);
+        lookup.hint(bw ^ flips[r + kEntryAhead]);
         if (const std::size_t j = lookup.first(bw ^ flips[r + kKetAhead]); j != WordIndex::kNone)
           f.prefetch(j);
       }

@@ -195,23 +195,28 @@ def test_unconnected_entries_keep_the_signed_zeros_of_the_loop():
 
 
 @pytest.mark.parametrize(
-    "kind, n, n_state, dense, n_term, repeats",
+    "kind, n, n_state, dense, n_term, kets",
     [
-        ("pauli", 12, 4096, True, 150, True),
-        ("pauli", 20, 1500, False, 150, True),
-        ("normal", 12, 4096, True, 150, True),
-        ("normal", 20, 1500, False, 150, True),
+        ("pauli", 12, 4096, True, 150, "repeated"),
+        ("pauli", 20, 1500, False, 150, "repeated"),
+        ("normal", 12, 4096, True, 150, "repeated"),
+        ("normal", 20, 1500, False, 150, "repeated"),
         # No ket repeats: positions found without a chain to follow.
-        ("pauli", 12, 4096, True, 150, False),
+        ("pauli", 12, 4096, True, 150, "distinct"),
+        # Every state of the register in order: the position is the state's word.
+        ("pauli", 12, 4096, True, 150, "in order"),
+        ("normal", 12, 4096, True, 150, "in order"),
         # A few tens of kets per bra among thousands: the bit set read through its words' bits.
-        ("pauli", 12, 4096, True, 24, False),
-        ("normal", 12, 4096, True, 24, True),
+        ("pauli", 12, 4096, True, 24, "distinct"),
+        ("normal", 12, 4096, True, 24, "repeated"),
     ],
 )
-def test_paths_agree_on_many_states_and_terms(kind, n, n_state, dense, n_term, repeats):
+def test_paths_agree_on_many_states_and_terms(kind, n, n_state, dense, n_term, kets):
     rng = np.random.default_rng(5)
     words = (np.arange(n_state) if dense else rng.choice(1 << n, n_state, replace=False)).astype(np.uint64)
-    words = rng.permutation(np.concatenate([words, words[:50]] if repeats else [words])).tolist()
+    if kets != "in order":
+        words = rng.permutation(np.concatenate([words, words[:50]] if kets == "repeated" else [words]))
+    words = words.tolist()
     coeffs = (rng.standard_normal(len(words)) + 1j * rng.standard_normal(len(words))).tolist()
     half = n_term // 2
     a = rng.integers(0, 1 << n, n_term).tolist()
