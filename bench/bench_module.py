@@ -269,14 +269,16 @@ def bench_mat_elem_growth():
     ]
     for label, h, new_states in cases:
         hc = tv.ComplexVec.from_array(random_coeffs(rng, 200))
-        times = []
+        calls = []
         for n_state in (2048, 8192):
             dense = np.zeros(2**n, dtype=complex)
             dense[rng.choice(2**n, n_state, replace=False)] = random_coeffs(rng, n_state)
             st, sm, sc = new_states(), tv.Map(), tv.ComplexVec()
             st.from_dense_complex(sm, sc, dense, False)
-            # A few calls per timing: a call takes about a millisecond, where one timing swings.
-            times.append(best_of(lambda: h.mat_elem_complex(hc, st, sc, st, sc), number=5, repeat=5))
+            calls.append(lambda st=st, sc=sc: h.mat_elem_complex(hc, st, sc, st, sc))
+        # A call takes about a millisecond, where one timing swings: the best of a few calls per
+        # timing, the two sizes timed in turn so that a slow spell of the machine meets both.
+        times = [min(t) for t in zip(*([best_of(call, number=5, repeat=1) for call in calls] for _ in range(7)))]
         print(f"{label + ' mat_elem_complex (200 terms, 20 modes), 2048 -> 8192 states':<56} "
               f"{times[0] * 1e3:10.3f} ms -> {times[1] * 1e3:.3f} ms   growth {times[1] / times[0]:5.2f}x (states x4)")
 
