@@ -158,7 +158,9 @@ def bench_lincombs():
             return out, oc
 
         name = f"lincomb_mul_complex (1000 x 1000 terms, {n_qubit} qubits)"
-        t_ours = best_of(ours, repeat=3)
+        # Best of many calls where a call takes a few milliseconds: single timings swing by 2x here.
+        reps = {"number": 10, "repeat": 5} if n_qubit <= 12 else {"number": 1, "repeat": 3}
+        t_ours = best_of(ours, **reps)
         if SparsePauliOp is None:
             print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
             continue
@@ -278,7 +280,9 @@ def bench_expectation_vs_qiskit():
         def ours():
             return arr.mat_elem_complex(vec, st, sc, st, sc)
 
-        t_ours = best_of(ours, repeat=3)
+        # Best of many calls where a call takes a few milliseconds: single timings swing by 2x here.
+        reps = {"number": 10, "repeat": 5} if n_qubit <= 12 else {"number": 1, "repeat": 3}
+        t_ours = best_of(ours, **reps)
         if SparsePauliOp is None:
             print(f"{name:<56} {t_ours * 1e3:10.3f} ms")
             continue
@@ -287,7 +291,7 @@ def bench_expectation_vs_qiskit():
         if abs(mine - theirs) > 1e-9 * max(1.0, abs(theirs)):
             print(f"{name:<56} DISAGREES with Qiskit: not timed")
             continue
-        compare(name, t_ours, best_of(lambda: sv.expectation_value(op), repeat=3), "Qiskit")
+        compare(name, t_ours, best_of(lambda: sv.expectation_value(op), **reps), "Qiskit")
 
 
 def bench_mat_elem_growth():
@@ -301,13 +305,16 @@ def bench_mat_elem_growth():
     ]
     for label, h, new_states in cases:
         hc = tv.ComplexVec.from_array(random_coeffs(rng, 200))
-        times = []
+        calls = []
         for n_state in (2048, 8192):
             dense = np.zeros(2**n, dtype=complex)
             dense[rng.choice(2**n, n_state, replace=False)] = random_coeffs(rng, n_state)
             st, sm, sc = new_states(), tv.Map(), tv.ComplexVec()
             st.from_dense_complex(sm, sc, dense, False)
-            times.append(best_of(lambda: h.mat_elem_complex(hc, st, sc, st, sc), repeat=3))
+            calls.append(lambda st=st, sc=sc: h.mat_elem_complex(hc, st, sc, st, sc))
+        # A call takes about a millisecond, where one timing swings: the best of a few calls per
+        # timing, the two sizes timed in turn so that a slow spell of the machine meets both.
+        times = [min(t) for t in zip(*([best_of(call, number=5, repeat=1) for call in calls] for _ in range(7)))]
         print(f"{label + ' mat_elem_complex (200 terms, 20 modes), 2048 -> 8192 states':<56} "
               f"{times[0] * 1e3:10.3f} ms -> {times[1] * 1e3:.3f} ms   growth {times[1] / times[0]:5.2f}x (states x4)")
 

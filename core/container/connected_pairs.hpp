@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -64,12 +65,63 @@ class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
+  // The look-ups below; those of a table indexed by word (`kAhead`) can ask
+  // for the entry of a word before they read it (`hint`).
+  struct DenseLookup {
+    static constexpr bool kAhead = true;
+    const std::size_t* head;
+    std::size_t size;
+    std::size_t first(std::uint64_t word) const noexcept { return word < size ? head[word] : kNone; }
+    void hint(std::uint64_t word) const noexcept {
+      if (word < size) __builtin_prefetch(head + word);
+    }
+  };
+  // Every word of the register, each at its own position (a dense state
+  // listed in order): the position is the word.
+  struct IdentityLookup {
+    static constexpr bool kAhead = true;
+    std::size_t size;
+    std::size_t first(std::uint64_t word) const noexcept { return word < size ? word : kNone; }
+    void hint(std::uint64_t /*word*/) const noexcept {}
+  };
+  struct HashLookup {
+    static constexpr bool kAhead = false;
+    const detail::FlatIndexTable* table;
+    std::size_t first(std::uint64_t word) const noexcept {
+      const std::size_t* h = table->find(word);
+      return h ? *h : kNone;
+    }
+  };
+  // The hash behind a bit per register word saying whether any position
+  // holds it: most look-ups of a sparse list miss, and a miss then costs one
+  // load instead of a probe run.
+  struct FilteredHashLookup {
+    static constexpr bool kAhead = false;
+    HashLookup hash;
+    const std::uint64_t* present;
+    std::uint64_t n_word;
+    std::size_t first(std::uint64_t word) const noexcept {
+      if (word >= n_word || !((present[word / 64] >> (word % 64)) & 1)) return kNone;
+      return hash.first(word);
+    }
+  };
+
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
     dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
     std::vector<std::size_t> tail(n, kNone);
-    if (dense_) head_.assign(std::size_t{1} << n_bit, kNone);
+    if (dense_)
+      head_.assign(std::size_t{1} << n_bit, kNone);
+    else
+      table_.reserve(n);
+    // The filter's bits take at most an eighth of what the dense table would.
+    if (!dense_ && n_bit < 33 && (std::size_t{1} << n_bit) / 64 <= 8 * n + 4096)
+      present_.assign(((std::size_t{1} << n_bit) + 63) / 64, 0);
     for (std::size_t j = 0; j < n; ++j) {
+      if (!present_.empty()) {
+        check(words[j] >> n_bit == 0, "a state word has bits past its register");
+        present_[words[j] / 64] |= std::uint64_t{1} << (words[j] % 64);
+      }
       std::size_t first = kNone;
       if (dense_) {
         check(words[j] < head_.size(), "a state word has bits past its register");
@@ -81,23 +133,42 @@ class WordIndex {
       } else {
         first = j;
       }
-      if (first != j) next_[tail[first]] = j;
+      if (first != j) {
+        next_[tail[first]] = j;
+        unique_ = false;
+      }
       tail[first] = j;
     }
+    identity_ = dense_ && n == head_.size();
+    for (std::size_t j = 0; j < n && identity_; ++j) identity_ = words[j] == j;
   }
 
   // The first position holding `word`, or kNone.
   std::size_t first(std::uint64_t word) const noexcept {
-    if (dense_) return word < head_.size() ? head_[word] : kNone;
-    const std::size_t* h = table_.find(word);
-    return h ? *h : kNone;
+    if (dense_) return DenseLookup{head_.data(), head_.size()}.first(word);
+    return HashLookup{&table_}.first(word);
+  }
+  // Calls `f` with the look-up of first() for this index's kind, so that a
+  // walk of many look-ups decides the kind once and keeps the table in
+  // registers.
+  template <class F>
+  decltype(auto) with_lookup(F&& f) const {
+    if (identity_) return f(IdentityLookup{head_.size()});
+    if (dense_) return f(DenseLookup{head_.data(), head_.size()});
+    if (!present_.empty()) return f(FilteredHashLookup{{&table_}, present_.data(), present_.size() * 64});
+    return f(HashLookup{&table_});
   }
   // The next position holding the same word, or kNone.
   std::size_t next(std::size_t j) const noexcept { return next_[j]; }
+  // Whether no word is held at two positions (next() is always kNone).
+  bool unique() const noexcept { return unique_; }
 
  private:
   bool dense_ = false;
+  bool unique_ = true;
+  bool identity_ = false;  // dense, and position j holds word j for every word
   std::vector<std::size_t> head_;
+  std::vector<std::uint64_t> present_;  // hashed lists on small registers: the filter of FilteredHashLookup
   detail::FlatIndexTable table_;
   std::vector<std::size_t> next_;
 };
@@ -173,22 +244,127 @@ typename Op::value_type plain_pair_sum(const Op& op, const PairSide<typename Op:
   return sum;
 }
 
-// The connected pairs only, each bra's in increasing ket position: found per
-// flip word through the ket index, then put in order by sorting when they are
-// few beside the kets, else by marking them in a bit set scanned in order.
-// Valid only when products_finite holds.
-template <FlipRunOp Op>
-typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
-                                           PairSide<typename Op::value_type>& ket) {
+namespace detail {
+
+// Calls `f(j, e)` for each ket position j connected to the bra word `bw`, in
+// the order of the flip words, e the element of the pair. `Unique` when no
+// ket word repeats (no chain to follow). With `ahead` (kets past the caches)
+// a look-up indexed by word asks for its table entry and `f.prefetch(j)` for
+// the ket position a few flip words ahead, so that their loads overlap.
+template <bool Unique, FlipRunOp Op, class Lookup, class F>
+[[gnu::always_inline]] inline void each_connected_ket(const Op& op, std::span<const std::uint64_t> flips,
+                                                      const WordIndex& index, Lookup lookup, bool ahead,
+                                                      std::uint64_t bw, F&& f) {
+  constexpr std::size_t kEntryAhead = 16, kKetAhead = 8;
+  for (std::size_t r = 0; r < flips.size(); ++r) {
+    if constexpr (Lookup::kAhead) {
+      if (ahead && r + kEntryAhead < flips.size()) {
+        lookup.hint(bw ^ flips[r + kEntryAhead]);
+        if (const std::size_t j = lookup.first(bw ^ flips[r + kKetAhead]); j != WordIndex::kNone)
+          f.prefetch(j);
+      }
+    }
+    const std::uint64_t kw = bw ^ flips[r];
+    std::size_t j = lookup.first(kw);
+    if (j == WordIndex::kNone) continue;
+    const typename Op::value_type e = op.run_elem(r, bw, kw);
+    if constexpr (Unique) {
+      f(j, e);
+    } else {
+      for (; j != WordIndex::kNone; j = index.next(j)) f(j, e);
+    }
+  }
+}
+
+// Marks on ket positions, read back in increasing order: a bit per
+// position, and where the marks are expected to be sparse (fewer than half
+// the words of bits), also a bit per word of those saying which words hold
+// any, so that reading costs the marks and not the kets.
+class PositionMarks {
+ public:
+  PositionMarks(std::size_t n, std::size_t expected)
+      : bits_((n + 63) / 64),
+        sparse_(bits_.size() > 2 * expected),
+        words_(sparse_ ? (bits_.size() + 63) / 64 : 0) {}
+
+  [[gnu::always_inline]] void mark(std::size_t j) noexcept {
+    bits_[j / 64] |= std::uint64_t{1} << (j % 64);
+    if (sparse_) words_[j / 4096] |= std::uint64_t{1} << (j / 64 % 64);
+  }
+
+  // Calls `f(first, bits)` for each word of marks with any (and, without the
+  // words' bits, for the others too), in order: the marked positions are
+  // first + the set bits. Clears the marks read.
+  template <class F>
+  [[gnu::always_inline]] void take(F&& f) noexcept {
+    if (!sparse_) {
+      for (std::size_t w = 0; w < bits_.size(); ++w) f(w * 64, std::exchange(bits_[w], 0));
+      return;
+    }
+    for (std::size_t s = 0; s < words_.size(); ++s) {
+      for (std::uint64_t ws = std::exchange(words_[s], 0); ws != 0; ws &= ws - 1) {
+        const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(ws));
+        f(w * 64, std::exchange(bits_[w], 0));
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  bool sparse_;
+  std::vector<std::uint64_t> words_;
+};
+
+// Adds to `sum` the shares at the marked positions in increasing order,
+// clears the marks, and returns how many there were. Kept out of line so
+// that the running sum, on which every add waits, stays in registers. A
+// complex sum is kept as a pair of doubles in one vector register, the two
+// parts added lane by lane as Complex's + adds them: kept as a Complex (or
+// built from its parts), it was packed for the vector add through memory on
+// every share, and that store and load lay on the chain of adds.
+template <class T>
+[[gnu::noinline]] std::size_t add_marked(T& sum, const T* share_at, PositionMarks& marks) {
+  std::size_t count = 0;
+  auto add_all = [&](auto& acc) [[gnu::always_inline]] {
+    marks.take([&](std::size_t first, std::uint64_t m) [[gnu::always_inline]] {
+      count += static_cast<std::size_t>(std::popcount(m));
+      const T* const base = share_at + first;
+      for (; m != 0; m &= m - 1) {
+        std::remove_reference_t<decltype(acc)> share;
+        std::memcpy(&share, base + std::countr_zero(m), sizeof share);
+        acc = acc + share;
+      }
+    });
+  };
+  if constexpr (std::is_same_v<T, Complex>) {
+    using Parts = double __attribute__((vector_size(16)));
+    static_assert(sizeof(Parts) == sizeof(Complex));
+    Parts acc;
+    std::memcpy(&acc, &sum, sizeof acc);
+    add_all(acc);
+    sum = Complex{acc[0], acc[1]};
+  } else {
+    add_all(sum);
+  }
+  return count;
+}
+
+// The walk of connected_pair_sum over one kind of ket index.
+template <bool Unique, FlipRunOp Op, class Lookup>
+typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                            const PairSide<typename Op::value_type>& ket,
+                                            const WordIndex& index, Lookup lookup) {
   using T = typename Op::value_type;
   T sum{};
   const std::size_t n_ket = ket.len();
-  if (bra.len() == 0 || n_ket == 0) return sum;
-  const WordIndex& index = ket.index();
   const std::span<const std::uint64_t> flips = op.flip_words();
+  const T* const ket_coeffs = ket.coeffs().data();
   std::vector<std::pair<std::size_t, T>> hits;
-  std::vector<T> elem_at;
-  std::vector<std::uint64_t> marks;
+  std::vector<T> share_vec;
+  std::optional<PositionMarks> marks;
+  // Past about 256 KiB of ket coefficients a bra's kets come from beyond the
+  // nearer caches, and the walk asks for them ahead.
+  const bool ahead = n_ket > 16384;
   // Sorting suits a few hits beside many kets, the bit set the others; each
   // bra takes the way that would have suited the bra before it (both give the
   // same order, so the guess only moves the time).
@@ -196,47 +372,66 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const std::uint64_t bw = bra.words()[i];
     const T b = conj(bra.coeffs()[i]);
-    if (last_hits < 16 || last_hits * 256 < n_ket) {
+    if (last_hits < 16 || last_hits * 512 < n_ket) {
       hits.clear();
-      for (std::size_t r = 0; r < flips.size(); ++r) {
-        const std::uint64_t kw = bw ^ flips[r];
-        std::size_t j = index.first(kw);
-        if (j == WordIndex::kNone) continue;
-        const T e = op.run_elem(r, bw, kw);
-        for (; j != WordIndex::kNone; j = index.next(j)) hits.emplace_back(j, e);
-      }
+      struct {
+        std::vector<std::pair<std::size_t, T>>& hits;
+        const T* ket_coeffs;
+        T b;
+        [[gnu::always_inline]] void prefetch(std::size_t j) const { __builtin_prefetch(ket_coeffs + j); }
+        [[gnu::always_inline]] void operator()(std::size_t j, T e) {
+          hits.emplace_back(j, Op::weigh(b * ket_coeffs[j], e));
+        }
+      } into_hits{hits, ket_coeffs, b};
+      each_connected_ket<Unique>(op, flips, index, lookup, ahead, bw, into_hits);
       last_hits = hits.size();
-      std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (const auto& [j, e] : hits) sum = sum + Op::weigh(b * ket.coeffs()[j], e);
+      if (hits.size() > 1)
+        std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (const auto& [j, share] : hits) sum = sum + share;
       continue;
     }
-    if (marks.empty()) {
-      marks.assign((n_ket + 63) / 64, 0);
-      elem_at.resize(n_ket);
+    if (!marks) {
+      marks.emplace(n_ket, last_hits);
+      share_vec.resize(n_ket);
     }
-    std::size_t lo = marks.size(), hi = 0, count = 0;
-    for (std::size_t r = 0; r < flips.size(); ++r) {
-      const std::uint64_t kw = bw ^ flips[r];
-      std::size_t j = index.first(kw);
-      if (j == WordIndex::kNone) continue;
-      const T e = op.run_elem(r, bw, kw);
-      for (; j != WordIndex::kNone; j = index.next(j), ++count) {
-        elem_at[j] = e;
-        marks[j / 64] |= std::uint64_t{1} << (j % 64);
-        lo = std::min(lo, j / 64);
-        hi = std::max(hi, j / 64);
+    struct {
+      T* share_at;
+      const T* ket_coeffs;
+      T b;
+      PositionMarks& marks;
+      [[gnu::always_inline]] void prefetch(std::size_t j) const {
+        __builtin_prefetch(ket_coeffs + j);
+        __builtin_prefetch(share_at + j, 1);
       }
-    }
-    last_hits = count;
-    for (std::size_t w = lo; w <= hi && count != 0; ++w) {
-      for (std::uint64_t m = marks[w]; m != 0; m &= m - 1) {
-        const std::size_t j = w * 64 + static_cast<std::size_t>(std::countr_zero(m));
-        sum = sum + Op::weigh(b * ket.coeffs()[j], elem_at[j]);
+      [[gnu::always_inline]] void operator()(std::size_t j, T e) {
+        share_at[j] = Op::weigh(b * ket_coeffs[j], e);
+        marks.mark(j);
       }
-      marks[w] = 0;
-    }
+    } into_marks{share_vec.data(), ket_coeffs, b, *marks};
+    each_connected_ket<Unique>(op, flips, index, lookup, ahead, bw, into_marks);
+    last_hits = add_marked(sum, share_vec.data(), *marks);
   }
   return sum;
+}
+
+}  // namespace detail
+
+// The connected pairs only, each bra's in increasing ket position: found per
+// flip word through the ket index, then put in order by sorting when they are
+// few beside the kets, else by marking them in a bit set scanned in order.
+// Each pair's share is formed as it is found, with the operations of the
+// plain loop, so that only the running sum waits on the order. Valid only
+// when products_finite holds.
+template <FlipRunOp Op>
+typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
+                                           PairSide<typename Op::value_type>& ket) {
+  if (bra.len() == 0 || ket.len() == 0) return typename Op::value_type{};
+  const WordIndex& index = ket.index();
+  // Without repeated kets each word has one position and no chain to follow.
+  return index.with_lookup([&](auto lookup) {
+    if (index.unique()) return detail::connected_pair_walk<true>(op, bra, ket, index, lookup);
+    return detail::connected_pair_walk<false>(op, bra, ket, index, lookup);
+  });
 }
 
 // The pair sum by the path asked for: the connected pairs whenever that gives

@@ -195,24 +195,43 @@ def test_unconnected_entries_keep_the_signed_zeros_of_the_loop():
 
 
 @pytest.mark.parametrize(
-    "kind, n, n_state, dense",
-    [("pauli", 12, 4096, True), ("pauli", 20, 1500, False), ("normal", 12, 4096, True), ("normal", 20, 1500, False)],
+    "kind, n, n_state, dense, n_term, kets",
+    [
+        ("pauli", 12, 4096, True, 150, "repeated"),
+        ("pauli", 20, 1500, False, 150, "repeated"),
+        ("normal", 12, 4096, True, 150, "repeated"),
+        ("normal", 20, 1500, False, 150, "repeated"),
+        # No ket repeats: positions found without a chain to follow.
+        ("pauli", 12, 4096, True, 150, "distinct"),
+        # Every state of the register in order: the position is the state's word.
+        ("pauli", 12, 4096, True, 150, "in order"),
+        ("normal", 12, 4096, True, 150, "in order"),
+        # A few tens of kets per bra among thousands: the bit set read through its words' bits.
+        ("pauli", 12, 4096, True, 24, "distinct"),
+        ("normal", 12, 4096, True, 24, "repeated"),
+    ],
 )
-def test_paths_agree_on_many_states_and_terms(kind, n, n_state, dense):
+def test_paths_agree_on_many_states_and_terms(kind, n, n_state, dense, n_term, kets):
     rng = np.random.default_rng(5)
     words = (np.arange(n_state) if dense else rng.choice(1 << n, n_state, replace=False)).astype(np.uint64)
-    words = rng.permutation(np.concatenate([words, words[:50]])).tolist()  # repeated kets too
+    if kets != "in order":
+        words = rng.permutation(np.concatenate([words, words[:50]] if kets == "repeated" else [words]))
+    words = words.tolist()
     coeffs = (rng.standard_normal(len(words)) + 1j * rng.standard_normal(len(words))).tolist()
-    a = rng.integers(0, 1 << n, 150).tolist()
+    half = n_term // 2
+    a = rng.integers(0, 1 << n, n_term).tolist()
     # Half the flip words connect states that are there; some terms share a flip word.
-    a[:75] = [words[i] ^ words[j] for i, j in rng.integers(0, len(words), (75, 2))]
-    a[75:90] = a[:15]
-    b = rng.integers(0, 1 << n, 150).tolist()
+    a[:half] = [words[i] ^ words[j] for i, j in rng.integers(0, len(words), (half, 2))]
+    a[half : half + n_term // 10] = a[: n_term // 10]
+    b = rng.integers(0, 1 << n, n_term).tolist()
     if kind == "normal":
         # Annihilate modes the states hold, so that components act on them at all.
-        b = [words[i] & (w & int(m)) for i, w, m in zip(rng.integers(0, len(words), 150), b, rng.integers(0, 1 << n, 150))]
+        b = [
+            words[i] & (w & int(m))
+            for i, w, m in zip(rng.integers(0, len(words), n_term), b, rng.integers(0, 1 << n, n_term))
+        ]
         a = [f ^ w for f, w in zip(a, b)]
-    oc = (rng.standard_normal(150) + 1j * rng.standard_normal(150)).tolist()
+    oc = (rng.standard_normal(n_term) + 1j * rng.standard_normal(n_term)).tolist()
     for twin in ("real", "complex"):
         cs = coeffs if twin == "complex" else [c.real for c in coeffs]
         ocs = oc if twin == "complex" else [c.real for c in oc]

@@ -56,23 +56,35 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
   CV sorted_coeffs = op.coeffs();
   lexicographic_sort(sorted, sorted_coeffs, true);
   const std::size_t n = sorted.len();
-  x_.resize(n);
-  z_.resize(n);
-  c_.resize(n);
+  terms_.resize(n);
+  std::uint64_t last_x = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    x_[i] = first_word(sorted.x_part().row(i));
-    z_[i] = first_word(sorted.z_part().row(i));
-    c_[i] = sorted_coeffs.get(i);
-    xz_phase_.push_back(pauli_mat_elem_phase_word(x_[i], z_[i], 0));
-    if constexpr (std::is_same_v<value_type, Complex>)
-      for (std::uint8_t k = 0; k < 4; ++k) c_phased_.push_back(c_[i] * phase_complex(k));
-    if (i == 0 || x_[i] != x_[i - 1]) {
-      check(i == 0 || x_[i] > x_[i - 1], "sorted operator strings out of order");
-      x_index_.insert_new(x_[i], run_x_.size());
-      run_x_.push_back(x_[i]);
+    const std::uint64_t x = first_word(sorted.x_part().row(i));
+    const std::uint64_t z = first_word(sorted.z_part().row(i));
+    const value_type c = sorted_coeffs.get(i);
+    const bool starts_run = i == 0 || x != last_x;
+    if (starts_run) {
+      check(i == 0 || x > last_x, "sorted operator strings out of order");
+      x_index_.insert_new(x, run_x_.size());
+      run_x_.push_back(x);
       run_start_.push_back(i);
     }
+    last_x = x;
+    terms_[i].z = z;
+    for (std::uint8_t odd = 0; odd < 2; ++odd) {
+      const auto e = static_cast<std::uint8_t>((pauli_mat_elem_phase_word(x, z, 0) + 2 * odd) & 3);
+      value_type share{};
+      if constexpr (std::is_same_v<value_type, Complex>) {
+        share = c * phase_complex(e);
+      } else if (e == 2) {
+        share = -c;
+      } else if (e == 0) {
+        share = c;
+      }
+      terms_[i].share[odd] = starts_run ? value_type{} + share : share;
+    }
   }
+  run_start_.push_back(n);
 }
 
 template <PauliCoeffVec CV>

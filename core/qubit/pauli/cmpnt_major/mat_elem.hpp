@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/container/array2d.hpp"
-#include "core/container/connected_pairs.hpp"
 #include "core/container/coeffs/complex.hpp"
+#include "core/container/connected_pairs.hpp"
 #include "core/container/map.hpp"
 #include "core/qubit/errors.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
@@ -58,11 +58,11 @@ class PresortedOp {
   // sums read (FlipRunOp).
   value_type basis_elem(std::uint64_t bra, std::uint64_t ket) const {
     const std::size_t* r = x_index_.find(bra ^ ket);
-    return r ? sum_run(run_start_[*r], run_x_[*r], ket) : value_type{};
+    return r ? sum_run(*r, ket) : value_type{};
   }
   // Unchecked: the pair walk reads it once per connected pair.
   [[gnu::always_inline]] value_type run_elem(std::size_t r, std::uint64_t /*bra*/, std::uint64_t ket) const {
-    return sum_run(run_start_[r], run_x_[r], ket);
+    return sum_run(r, ket);
   }
   std::span<const std::uint64_t> flip_words() const noexcept { return run_x_; }
   // A pair's share, as the plain sum weighs it: elem (b k) for real
@@ -76,29 +76,32 @@ class PresortedOp {
   }
 
  private:
-  std::size_t n_qubit_;
-  std::vector<std::uint64_t> x_;
-  std::vector<std::uint64_t> z_;
-  std::vector<value_type> c_;
-  std::vector<std::uint8_t> xz_phase_;  // popcount(x & z) mod 4, the ket-free part of each phase
-  std::vector<Complex> c_phased_;       // complex instance: c i^k at 4 i + k, formed once
-  std::vector<std::uint64_t> run_x_;
-  std::vector<std::size_t> run_start_;
-  detail::FlatIndexTable x_index_;  // X word -> run
+  // One string as its element reads it: its Z word, and what it adds to the
+  // sum of its run on a ket with an even or odd count of Z bits set, c i^e
+  // with e = popcount(x & z) + 2 popcount(z & ket) mod 4 (the real instance
+  // adds the real part: c, -c, or +0 for an odd phase, which leaves a sum
+  // that starts at +0 as it is, such a sum being never -0). The first string
+  // of a run holds its shares already added to +0, as the sum from zero
+  // would make them.
+  struct Term {
+    std::uint64_t z;
+    value_type share[2];
+  };
 
-  // The strings of one run, in sorted order, each with its phase on `ket`
+  std::size_t n_qubit_;
+  std::vector<Term> terms_;
+  std::vector<std::uint64_t> run_x_;
+  std::vector<std::size_t> run_start_;  // one more than the runs: the last ends the last run
+  detail::FlatIndexTable x_index_;      // X word -> run
+
+  // The strings of run r, in sorted order, each with its phase on `ket`
   // (that of pauli_mat_elem_phase_word), summed from zero.
-  [[gnu::always_inline]] value_type sum_run(std::size_t start, std::uint64_t x, std::uint64_t ket) const {
-    value_type sum{};
-    for (std::size_t i = start; i < x_.size() && x_[i] == x; ++i) {
-      const auto e = static_cast<std::uint8_t>((xz_phase_[i] + 2 * std::popcount(z_[i] & ket)) & 3);
-      if constexpr (std::is_same_v<value_type, Complex>) {
-        sum = sum + c_phased_[4 * i + e];
-      } else {
-        if (e == 0) sum = sum + c_[i];
-        if (e == 2) sum = sum + -c_[i];
-      }
-    }
+  [[gnu::always_inline]] value_type sum_run(std::size_t r, std::uint64_t ket) const {
+    const Term* t = terms_.data();
+    const std::size_t end = run_start_[r + 1];
+    std::size_t i = run_start_[r];
+    value_type sum = t[i].share[std::popcount(t[i].z & ket) & 1];
+    for (++i; i < end; ++i) sum = sum + t[i].share[std::popcount(t[i].z & ket) & 1];
     return sum;
   }
 };
