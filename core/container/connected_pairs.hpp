@@ -92,20 +92,22 @@ class WordIndex {
       return h ? *h : kNone;
     }
   };
-  // The hash behind a bit per register word saying whether any position
-  // holds it: most look-ups of a sparse list miss, and a miss then costs one
-  // load instead of a probe run.
+  // The hash behind a filter of about 64 bits per listed word, each word
+  // setting the bit its multiplicative hash picks: most look-ups of a sparse
+  // list miss, and a miss then costs one load of a table that stays in cache
+  // instead of a probe run (a word not held finds a set bit about once in
+  // 64, and then probes as before).
   struct FilteredHashLookup {
     static constexpr bool kAhead = false;
     HashLookup hash;
-    const std::uint64_t* present;
-    std::uint64_t n_word;
+    const std::uint64_t* bits;
+    unsigned shift;
     std::size_t first(std::uint64_t word) const noexcept {
-      if (word >= n_word || !((present[word / 64] >> (word % 64)) & 1)) return kNone;
+      const std::uint64_t b = filter_bit(word, shift);
+      if (!((bits[b / 64] >> (b % 64)) & 1)) return kNone;
       return hash.first(word);
     }
   };
-
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
     dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
@@ -114,13 +116,16 @@ class WordIndex {
       head_.assign(std::size_t{1} << n_bit, kNone);
     else
       table_.reserve(n);
-    // The filter's bits take at most an eighth of what the dense table would.
-    if (!dense_ && n_bit < 33 && (std::size_t{1} << n_bit) / 64 <= 8 * n + 4096)
-      present_.assign(((std::size_t{1} << n_bit) + 63) / 64, 0);
+    if (!dense_) {
+      // 2^k bits, k from 9 up to what gives at least 64 bits per word.
+      const unsigned k = std::max(9u, static_cast<unsigned>(std::bit_width(n)) + 6u);
+      filter_shift_ = 64 - k;
+      filter_.assign((std::size_t{1} << k) / 64, 0);
+    }
     for (std::size_t j = 0; j < n; ++j) {
-      if (!present_.empty()) {
-        check(words[j] >> n_bit == 0, "a state word has bits past its register");
-        present_[words[j] / 64] |= std::uint64_t{1} << (words[j] % 64);
+      if (!dense_) {
+        const std::uint64_t b = filter_bit(words[j], filter_shift_);
+        filter_[b / 64] |= std::uint64_t{1} << (b % 64);
       }
       std::size_t first = kNone;
       if (dense_) {
@@ -155,8 +160,7 @@ class WordIndex {
   decltype(auto) with_lookup(F&& f) const {
     if (identity_) return f(IdentityLookup{head_.size()});
     if (dense_) return f(DenseLookup{head_.data(), head_.size()});
-    if (!present_.empty()) return f(FilteredHashLookup{{&table_}, present_.data(), present_.size() * 64});
-    return f(HashLookup{&table_});
+    return f(FilteredHashLookup{{&table_}, filter_.data(), filter_shift_});
   }
   // The next position holding the same word, or kNone.
   std::size_t next(std::size_t j) const noexcept { return next_[j]; }
@@ -168,7 +172,12 @@ class WordIndex {
   bool unique_ = true;
   bool identity_ = false;  // dense, and position j holds word j for every word
   std::vector<std::size_t> head_;
-  std::vector<std::uint64_t> present_;  // hashed lists on small registers: the filter of FilteredHashLookup
+  std::vector<std::uint64_t> filter_;  // hashed lists: the filter of FilteredHashLookup
+  unsigned filter_shift_ = 0;
+  // The filter's bit of a word: the top bits of its Fibonacci hash.
+  static std::uint64_t filter_bit(std::uint64_t word, unsigned shift) noexcept {
+    return (word * 0x9E3779B97F4A7C15ull) >> shift;
+  }
   detail::FlatIndexTable table_;
   std::vector<std::size_t> next_;
 };
@@ -436,12 +445,16 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
 
 // The pair sum by the path asked for: the connected pairs whenever that gives
 // the plain loop's bits (Fast too falls back to the loop when a product is
-// not finite), on Auto only past a few pairs.
+// not finite). On Auto only past a few pairs, and only where the flip words
+// are not many more than the kets: the walk looks each bra's flip words up,
+// the loop each bra's kets, at about the same cost a look-up (measured: a
+// tie at ten flip words a ket).
 template <FlipRunOp Op>
 typename Op::value_type pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
                                  PairSide<typename Op::value_type>& ket, PathChoice path) {
   const bool many = ket.len() != 0 && bra.len() > 64 / ket.len();
-  const bool wanted = path == PathChoice::Fast || (path == PathChoice::Auto && many);
+  const bool few_flips = op.flip_words().size() / 8 <= ket.len();
+  const bool wanted = path == PathChoice::Fast || (path == PathChoice::Auto && many && few_flips);
   if (wanted && products_finite(bra, ket)) return connected_pair_sum(op, bra, ket);
   return plain_pair_sum(op, bra, ket);
 }

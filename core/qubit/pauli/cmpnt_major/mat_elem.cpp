@@ -166,7 +166,10 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   m.fill_zeros(n, n);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
-  if (path == PathChoice::Plain) {
+  // The walk looks up each state's flip words, the loop each pair of states:
+  // Auto takes the loop where the flip words are many more than the states.
+  const bool loop = path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
+  if (loop) {
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
         m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
