@@ -300,10 +300,11 @@ def bench_mat_elem_growth():
     rng = np.random.default_rng(31)
     n = 20
     cases = [
-        ("Pauli", pauli_array(random_letters(rng, 200, n)), lambda: tv.QubitStateArray(tv.Qubits.from_count(n))),
-        ("normal", two_body(rng, n, 200)[0], lambda: tv.FermionStateArray(tv.Modes.from_count(n))),
+        ("Pauli", "qubits", pauli_array(random_letters(rng, 200, n)),
+         lambda: tv.QubitStateArray(tv.Qubits.from_count(n))),
+        ("normal", "modes", two_body(rng, n, 200)[0], lambda: tv.FermionStateArray(tv.Modes.from_count(n))),
     ]
-    for label, h, new_states in cases:
+    for label, unit, h, new_states in cases:
         hc = tv.ComplexVec.from_array(random_coeffs(rng, 200))
         calls = []
         for n_state in (2048, 8192):
@@ -315,7 +316,7 @@ def bench_mat_elem_growth():
         # A call takes about a millisecond, where one timing swings: the best of a few calls per
         # timing, the two sizes timed in turn so that a slow spell of the machine meets both.
         times = [min(t) for t in zip(*([best_of(call, number=5, repeat=1) for call in calls] for _ in range(7)))]
-        print(f"{label + ' mat_elem_complex (200 terms, 20 modes), 2048 -> 8192 states':<56} "
+        print(f"{label + f' mat_elem_complex (200 terms, {n} {unit}), 2048 -> 8192 states':<56} "
               f"{times[0] * 1e3:10.3f} ms -> {times[1] * 1e3:.3f} ms   growth {times[1] / times[0]:5.2f}x (states x4)")
 
 
