@@ -334,8 +334,8 @@ class PositionMarks {
 template <class T>
 [[gnu::noinline]] std::size_t add_marked(T& sum, const T* share_at, PositionMarks& marks) {
   std::size_t count = 0;
-  auto add_all = [&](auto& acc) [[gnu::always_inline]] {
-    marks.take([&](std::size_t first, std::uint64_t m) [[gnu::always_inline]] {
+  auto add_all = [&](auto& acc) __attribute__((always_inline)) {
+    marks.take([&](std::size_t first, std::uint64_t m) __attribute__((always_inline)) {
       count += static_cast<std::size_t>(std::popcount(m));
       const T* const base = share_at + first;
       for (; m != 0; m &= m - 1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
@@ -186,7 +187,9 @@ TYPED_TEST(NormalLincombTest, RegistersMustAgree) {
   using CV = TypeParam;
   const Op<CV> four(4, {{coeff<CV>(1.0), "F0"}});
   const Op<CV> pairs(*Modes::spin_major_pairs(2), {{coeff<CV>(1.0), "F0^"}});
-  EXPECT_EQ(mul(four.view(), pairs.view()).error(), DifferentSpaces{});
+  // Asked of the variant itself: comparing with a DifferentSpaces converted to
+  // the error type makes g++ warn about the other alternative's string.
+  EXPECT_TRUE(std::holds_alternative<DifferentSpaces>(mul(four.view(), pairs.view()).error().v));
   EXPECT_FALSE(commutator(four.view(), pairs.view()).ok());
   EXPECT_FALSE(anticommutator(pairs.view(), four.view()).ok());
   // An output on another register is refused and keeps its terms.
