@@ -217,6 +217,17 @@ class PairSide {
   std::optional<WordIndex> index_;
 };
 
+// A combination of basis states of one word each (a Lincomb view) as one
+// side of a pair sum on a register of n_bit bits: its first words, and as
+// many coefficients.
+template <class L>
+PairSide<typename L::value_type> pair_side_of(const L& v, std::size_t n_bit) {
+  const std::size_t n = v.n_term();
+  std::vector<std::uint64_t> words(n);
+  for (std::size_t i = 0; i < n; ++i) words[i] = v.list().first_word(i);
+  return {std::move(words), std::span(v.coeffs().values()).first(n), n_bit};
+}
+
 // Whether every product conj(b) k of a bra and a ket coefficient is finite,
 // as the plain loop forms it. A non-finite part makes every product with it
 // non-finite; below the bound no product can overflow (a real product is

@@ -125,8 +125,7 @@ namespace {
 
 // Modes first, then the length: the order in which a bad product is refused.
 Status<MapProductError> check_product(const LadderProduct& ops, std::size_t n) {
-  for (const LadderOp& o : ops)
-    if (o.mode >= n) return err(ModeOutOfBounds{o.mode, n});
+  TOLVANE_TRY(check_ladder_modes(ops, n));
   if (ops.size() > kMaxMappedProductLen) return err(ProductTooLong{ops.size()});
   return {};
 }
@@ -288,7 +287,11 @@ template <class V, class Strings, class CoeffOf, class CV>
 
 Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& ops) {
   TOLVANE_TRY(check_product(ops, n_mode()));
+  expand_into_scratch(ops);
+  return {};
+}
 
+void FermionMapper::expand_into_scratch(const LadderProduct& ops) {
   CmpntList& s = scratch_.cmpnts;
   TwoBitVec& phases = scratch_.phases;
   if (ops.empty()) {
@@ -296,14 +299,13 @@ Status<MapProductError> FermionMapper::map_ladder_product(const LadderProduct& o
     s.cmpnt_clear(0);
     phases.resize(1);
     phases.set(0, 0);
-    return {};
+    return;
   }
   const std::size_t n_string = std::size_t{1} << ops.size();
   s.resize(n_string);
   phases.resize(n_string);
   ListStrings strings{s, phases};
   expand_ladder_product(strings, c_, d_, ops);
-  return {};
 }
 
 template <class CV>
@@ -336,7 +338,7 @@ Result<OwnedPauliLincomb<CV>, MapProductError> FermionMapper::apply(const Ladder
     return out;
   }
 
-  TOLVANE_TRY(map_ladder_product(ops));
+  expand_into_scratch(ops);
   const ListStrings strings{scratch_.cmpnts, scratch_.phases};
   if (n_string > kSmallExpansion) {
     const auto lc = out.view();

@@ -102,6 +102,8 @@ class FermionMapper {
   Result<QubitStateList, MapStateError> apply_state(const FermionStateList& states, std::size_t index) const;
 
  private:
+  // map_ladder_product on a product already checked.
+  void expand_into_scratch(const LadderProduct& ops);
   FermionMapper(CmpntList c, CmpntList d, PhasedCmpntList scratch)
       : c_(std::move(c)), d_(std::move(d)), scratch_(std::move(scratch)) {}
 

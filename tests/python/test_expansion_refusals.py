@@ -17,7 +17,9 @@ import sys
 import pytest
 
 from _tolvane import (
+    ComplexVec,
     GeneralFermionOperatorArray,
+    Map,
     Modes,
     NormalFermionOperatorArray,
     QubitPauliArray,
@@ -25,7 +27,7 @@ from _tolvane import (
     QubitStateArray,
 )
 from fermion_oracle import normal_form, product
-from pauli_oracle import complex_vec, real_vec
+from pauli_oracle import complex_vec, pauli_array, real_vec
 from test_normal_fermion_array import array as normal
 
 G = GeneralFermionOperatorArray
@@ -202,3 +204,29 @@ def test_smaller_pairwise_products_and_projections_compute():
     one.resize(2)
     with pytest.raises(ValueError):
         QubitPauliArray.lincomb_project_into_ortho_subspace_real(op, real_vec([3.0]), one)
+
+
+# ---- a product that merges keeps its room to what the words of its register allow ----------------
+
+
+def wide_merging_product_child():
+    """All 256 strings on the first 4 of 200,000 qubits, times themselves: 65,536 products that
+    merge into 256 strings of 6,250 words each. Room for every product would be 3.3 GB a part."""
+    strings = [["IXYZ"[(k >> (2 * j)) & 3] for j in range(4)] for k in range(256)]
+    a = pauli_array(200_000, strings)
+    coeffs = complex_vec([1.0] * 256)
+    out, m, out_coeffs = QubitPauliArray(Qubits.from_count(200_000)), Map(), ComplexVec()
+    resource.setrlimit(resource.RLIMIT_AS, (vm_size() + HEADROOM, resource.RLIM_INFINITY))
+    QubitPauliArray.lincomb_mul_complex(a, coeffs, a, coeffs, out, m, out_coeffs)
+    print(len(out), out_coeffs[0])
+
+
+def test_a_wide_merging_product_computes_under_a_memory_limit():
+    here = os.path.dirname(os.path.abspath(__file__))
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
+    code = "import test_expansion_refusals as t; t.wide_merging_product_child()"
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    # Each string is hit once by each of the 256 left factors, with a phase: the identity's 256
+    # products are all +1.
+    assert run.stdout.split() == ["256", "(256+0j)"]

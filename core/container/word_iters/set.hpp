@@ -151,21 +151,14 @@ class CmpntSet {
   [[gnu::always_inline]] Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
     requires CmpntArrayMut<A>
   {
-    return insert_keyed(WordsKey{key}, key_hash);
+    const WordsKey words{key};
+    if (const std::size_t hit = find_keyed(list_, map_, words, key_hash); hit != kNotFound) return {hit, false, key_hash};
+    return append_keyed(words, key_hash);
   }
 
-  // insert_hashed for a key of any form that tells whether component i
-  // `matches` it, appends itself (`append_to`) and tells whether it is
-  // `stored_as_is` (so that its hash is the stored component's).
-  template <class Key>
-  [[gnu::always_inline]] Inserted insert_keyed(const Key& key, std::uint64_t key_hash)
-    requires CmpntArrayMut<A>
-  {
-    if (const std::size_t hit = find_keyed(list_, map_, key, key_hash); hit != kNotFound) return {hit, false, key_hash};
-    return append_keyed(key, key_hash);
-  }
-
-  // The second half of insert_keyed: appends the key, known to be absent.
+  // Appends a key known to be absent, for a key of any form that appends
+  // itself (`append_to`) and tells whether it is `stored_as_is` (so that its
+  // hash is the stored component's): the second half of an insertion.
   template <class Key>
   [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash)
     requires CmpntArrayMut<A>

@@ -60,7 +60,7 @@ struct HashedKey {
 };
 
 // A list with its coefficient vector and its map. A map out of step keeps
-// its own bookkeeping (see `CmpntSet::insert_keyed`), and a term the map
+// its own bookkeeping (see `CmpntSet::append_keyed`), and a term the map
 // cannot remove stays with its zero.
 template <CmpntArrayMut A, class V>
 class MappedTerms {

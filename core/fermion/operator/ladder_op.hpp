@@ -30,12 +30,18 @@ struct LadderOps {
   friend bool operator==(const LadderOps&, const LadderOps&) = default;
 };
 
-// The first mode of the lists at or past the register's mode count. Inline:
+// The first mode of the lists (or of the operators) at or past the
+// register's mode count. Inline:
 // every push of a general list calls it.
 inline Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds,
                                                   std::uint64_t n_mode) {
   for (const std::uint64_t m : mode_inds)
     if (m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
+  return {};
+}
+inline Status<ModeOutOfBounds> check_ladder_modes(std::span<const LadderOp> ops, std::uint64_t n_mode) {
+  for (const LadderOp& op : ops)
+    if (op.mode >= n_mode) return err(ModeOutOfBounds{op.mode, n_mode});
   return {};
 }
 

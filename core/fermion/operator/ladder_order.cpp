@@ -9,13 +9,6 @@ namespace tolvane::fermion {
 
 namespace {
 
-Status<ModeOutOfBounds> check_modes(const Modes& modes, std::span<const LadderOp> ops) {
-  const std::uint64_t n = modes.len();
-  for (const LadderOp& op : ops)
-    if (op.mode >= n) return err(ModeOutOfBounds{op.mode, n});
-  return {};
-}
-
 void write_ops(NormalCmpntList& out, std::size_t i, std::span<const LadderOp> ops) {
   out.cmpnt_clear(i);
   for (const LadderOp& op : ops)
@@ -105,7 +98,7 @@ std::optional<bool> LadderOrderer::collapse_runs(std::span<const LadderOp> ops) 
 
 Result<OwnedNormalLincomb<RealVec>, LadderOpsError> LadderOrderer::normal_order(
     const Modes& modes, std::span<const LadderOp> ops) {
-  TOLVANE_TRY(check_modes(modes, ops));
+  TOLVANE_TRY(check_ladder_modes(ops, modes.len()));
   const Direct d = read_direct(ops);
   if (d.applies) {
     OwnedNormalLincomb<RealVec> out{NormalCmpntList(modes)};
@@ -135,7 +128,7 @@ Result<OwnedNormalLincomb<RealVec>, LadderOpsError> LadderOrderer::normal_order(
 Result<bool, ModeOutOfBounds> LadderOrderer::set_if_single_positive(const Modes& modes,
                                                                     std::span<const LadderOp> ops,
                                                                     NormalCmpntList& out, std::size_t i) {
-  TOLVANE_TRY(check_modes(modes, ops));
+  TOLVANE_TRY(check_ladder_modes(ops, modes.len()));
   const Direct d = read_direct(ops);
   if (d.applies) {
     if (d.zero || d.negative) return false;

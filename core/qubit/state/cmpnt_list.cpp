@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/container/map.hpp"
+#include "core/container/word_iters/set.hpp"
 
 namespace tolvane::qubit {
 
@@ -62,13 +63,9 @@ bool states_are_distinct(const QubitStateList& states) {
   // The first repeat settles the answer; the rows after it are not read.
   CmpntMap map;
   for (std::size_t i = 0; i < states.len(); ++i) {
-    const auto row = states.row(i);
-    const std::uint64_t h = cmpnt_hash(row);
-    const MapLookup found = map.lookup(h);
-    if (found.is_single() && states.cmpnt_eq(found.index, states, i)) return false;
-    if (found.is_multi())
-      for (std::size_t j : found.indices)
-        if (states.cmpnt_eq(j, states, i)) return false;
+    const CmpntWords key = states.cmpnt_words(i);
+    const std::uint64_t h = cmpnt_hash(key);
+    if (find_cmpnt(states, map, key, h)) return false;
     map.insert(h, i);
   }
   return true;

@@ -20,6 +20,7 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/term_sum.hpp"
 #include "core/fermion/errors.hpp"
 #include "core/fermion/mode.hpp"
@@ -171,12 +172,6 @@ Result<OwnedGeneralLincomb<CV>, SizeOverflow> to_general(NormalLincomb<const CV>
 // terms gives SizeOverflow.
 namespace general_lincomb_detail {
 
-// One term of a running product on a register of one word.
-template <class T>
-struct WordTerm {
-  std::uint64_t cre, ann;
-  T c;
-};
 
 // Running products of at most this many terms are kept on the stack.
 inline constexpr std::size_t kWordTerms = 64;
@@ -190,27 +185,27 @@ inline constexpr std::size_t kWordTerms = 64;
 template <FermionCoeffVec CV>
 std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_t i,
                                         NormalProductExpander& expander,
-                                        WordTerm<typename CV::value_type>* out,
-                                        WordTerm<typename CV::value_type>* spare) {
+                                        OneWordTerm<typename CV::value_type>* out,
+                                        OneWordTerm<typename CV::value_type>* spare) {
   using T = typename CV::value_type;
-  WordTerm<T>* cur = out;
-  WordTerm<T>* next = spare;
+  OneWordTerm<T>* cur = out;
+  OneWordTerm<T>* next = spare;
   std::size_t n_cur = 1;
-  cur[0] = WordTerm<T>{0, 0, coeff_one<T>()};
+  cur[0] = OneWordTerm<T>{0, 0, coeff_one<T>()};
   const std::uint64_t n_op = list.cmpnt_len(i);
   for (std::uint64_t k = 0; k < n_op && n_cur != 0; ++k) {
     const LadderOp op = list.op(i, k);
     const std::uint64_t bit = std::uint64_t{1} << op.mode;
     const std::uint64_t rc = op.is_creation ? bit : 0, ra = op.is_creation ? 0 : bit;
     ShortTerms sum(next, kWordTerms,
-                   [](const WordTerm<T>& a, const WordTerm<T>& b) { return a.cre == b.cre && a.ann == b.ann; });
+                   [](const OneWordTerm<T>& a, const OneWordTerm<T>& b) { return a.first == b.first && a.second == b.second; });
     for (std::size_t t = 0; t < n_cur; ++t) {
-      const std::uint64_t rows = expander.plan_word(cur[t].cre, cur[t].ann, rc, ra);
+      const std::uint64_t rows = expander.plan_word(cur[t].first, cur[t].second, rc, ra);
       if (rows == 0) continue;
       if (rows > sum.room()) return std::nullopt;
       const T c = cur[t].c * coeff_one<T>();
       expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) __attribute__((always_inline)) {
-        const WordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
+        const OneWordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
         add_term_into(sum, term, term.c);
       });
     }
@@ -227,8 +222,7 @@ template <FermionCoeffVec CV>
 Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<const CV> terms) {
   using T = typename CV::value_type;
   using general_lincomb_detail::kWordTerms;
-  using general_lincomb_detail::WordTerm;
-  const GeneralCmpntList& list = terms.list();
+    const GeneralCmpntList& list = terms.list();
   const Modes& modes = list.modes();
   OwnedNormalLincomb<CV> result{NormalCmpntList(modes)};
   const NormalLincomb<CV> sum = result.view();
@@ -247,7 +241,7 @@ Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<cons
   const bool one_word = result.cmpnts.n_word() == 1;
   union WordSlots {
     WordSlots() {}
-    WordTerm<T> at[2][kWordTerms];
+    OneWordTerm<T> at[2][kWordTerms];
   } slots;
   NormalProductExpander expander;
   TermRoom room;
@@ -258,8 +252,8 @@ Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<cons
           general_lincomb_detail::word_product<CV>(list, i, expander, slots.at[0], slots.at[1]);
       if (n) {
         for (std::size_t r = 0; r < *n; ++r) {
-          const WordTerm<T>& t = slots.at[0][r];
-          sum.add_term(CmpntWords(WordSpan(&t.cre, 1), WordSpan(&t.ann, 1)), c * t.c);
+          const OneWordTerm<T>& t = slots.at[0][r];
+          sum.add_term(CmpntWords(WordSpan(&t.first, 1), WordSpan(&t.second, 1)), c * t.c);
         }
         continue;
       }

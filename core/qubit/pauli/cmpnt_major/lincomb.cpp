@@ -62,10 +62,13 @@ bool assume_same(const Result<bool, DifferentQubits>& r) {
 // and coefficients at once, so they never move while the output fills: only
 // address space, since pages are touched as terms arrive. The map is left to
 // grow: a table sized for every product would turn the look-ups of products
-// that cancel or merge into cache misses.
+// that cancel or merge into cache misses. The cap counts words as well as
+// strings, so that a wide register does not ask for more address space than
+// the machine will grant (2^20 strings of 200,000 qubits are 52 GB a part).
 void reserve_for_products(PauliLincomb<ComplexVec> out, std::size_t n_lhs, std::size_t n_rhs) {
   constexpr std::size_t kCap = std::size_t{1} << 20;
-  std::size_t bound = kCap;
+  constexpr std::size_t kCapWords = std::size_t{1} << 26;
+  std::size_t bound = std::min(kCap, kCapWords / (2 * std::max<std::size_t>(out.list().n_word(), 1)));
   if (std::size_t n = 0; !__builtin_mul_overflow(n_lhs, n_rhs, &n)) bound = std::min(bound, n);
   if (const std::size_t n_qubit = out.list().n_qubit(); 2 * n_qubit < 64)
     bound = std::min<std::size_t>(bound, std::uint64_t{1} << (2 * n_qubit));

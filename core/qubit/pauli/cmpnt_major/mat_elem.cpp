@@ -20,14 +20,10 @@ Status<DifferentQubits> same_size(std::size_t a, std::size_t b) {
   return {};
 }
 
-// A state combination as one side of a pair sum: its first words, and as
-// many coefficients.
+// A state combination as one side of a pair sum.
 template <PauliCoeffVec CV>
 PairSide<typename CV::value_type> pair_side(QubitStateLincomb<const CV> v) {
-  const std::size_t n = v.n_term();
-  std::vector<std::uint64_t> words(n);
-  for (std::size_t i = 0; i < n; ++i) words[i] = v.list().first_word(i);
-  return {std::move(words), std::span(v.coeffs().values()).first(n), v.list().n_qubit()};
+  return pair_side_of(v, v.list().n_qubit());
 }
 
 // Elements are read from one word per state.

@@ -108,22 +108,22 @@ class FlipIndexedOp {
     std::vector<std::pair<std::uint64_t, std::size_t>> order(flat.len());
     for (std::size_t i = 0; i < flat.len(); ++i) order[i] = {flat.cre[i] ^ flat.ann[i], i};
     std::sort(order.begin(), order.end());
-    flip_.resize(order.size());
     cre_.resize(order.size());
     ann_.resize(order.size());
     coeffs_.resize(order.size());
     for (std::size_t r = 0; r < order.size(); ++r) {
       const std::size_t i = order[r].second;
-      flip_[r] = order[r].first;
       cre_[r] = flat.cre[i];
       ann_[r] = flat.ann[i];
       coeffs_[r] = flat.coeffs[i];
-      if (r == 0 || flip_[r] != flip_[r - 1]) {
-        runs_.insert_new(flip_[r], run_flip_.size());
-        run_flip_.push_back(flip_[r]);
+      if (r == 0 || order[r].first != order[r - 1].first) {
+        runs_.insert_new(order[r].first, run_flip_.size());
+        run_flip_.push_back(order[r].first);
         run_start_.push_back(r);
       }
     }
+    // The end of the last run, so that run r is [run_start_[r], run_start_[r + 1]).
+    run_start_.push_back(order.size());
   }
 
   // The signed coefficients of the components taking ket to bra, summed in
@@ -146,18 +146,17 @@ class FlipIndexedOp {
  private:
   [[gnu::always_inline]] T sum_run(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
     T sum{};
-    const std::uint64_t flip = run_flip_[run];
-    for (std::size_t r = run_start_[run]; r < flip_.size() && flip_[r] == flip; ++r) {
+    for (std::size_t r = run_start_[run]; r < run_start_[run + 1]; ++r) {
       const auto image = apply_normal_cmpnt_to_state_word(cre_[r], ann_[r], ket);
       if (image && image->state == bra) sum = sum + with_sign(coeffs_[r], image->negative);
     }
     return sum;
   }
 
-  std::vector<std::uint64_t> flip_, cre_, ann_;
+  std::vector<std::uint64_t> cre_, ann_;
   std::vector<T> coeffs_;
   std::vector<std::uint64_t> run_flip_;
-  std::vector<std::size_t> run_start_;
+  std::vector<std::size_t> run_start_;  // one more than the runs: the last holds the end
   tolvane::detail::FlatIndexTable runs_;  // flip word -> run
 };
 
@@ -217,14 +216,9 @@ Result<typename CV::value_type, DifferentSpaces> mat_elem(NormalLincomb<const CV
   state_op_detail::check_one_word(op.list().modes(), "mat_elem");
   if (bra.n_term() == 0) return T{};
   const state_op_detail::FlipIndexedOp<CV> indexed(op);
-  const auto side = [&](FermionStateLincomb<const CV> v) {
-    const std::size_t n = v.n_term();
-    std::vector<std::uint64_t> words(n);
-    for (std::size_t j = 0; j < n; ++j) words[j] = v.list().first_word(j);
-    return PairSide<T>(std::move(words), std::span(v.coeffs().values()).first(n), op.list().modes().len());
-  };
-  PairSide<T> ket_side = side(ket);
-  return pair_sum(indexed, side(bra), ket_side, path);
+  const std::size_t n_mode = op.list().modes().len();
+  PairSide<T> ket_side = pair_side_of(ket, n_mode);
+  return pair_sum(indexed, pair_side_of(bra, n_mode), ket_side, path);
 }
 
 }  // namespace tolvane::fermion
