@@ -24,6 +24,11 @@ py::PyErr element_index_error(const std::string& index, std::size_t len);
 // lie in [0, len), else IndexError naming the adjusted index.
 Result<std::size_t, py::PyErr> normalize_index(std::int64_t index, std::size_t len);
 
+// normalize_index for a method that reads at the index: IndexError raised.
+inline std::size_t at(std::int64_t index, std::size_t len) {
+  return ok_or_raise(normalize_index(index, len));
+}
+
 // `normalize_index` for each index in order; the first failure is returned.
 Result<std::vector<std::size_t>, py::PyErr> normalize_indices(const std::vector<std::int64_t>& indices,
                                                               std::size_t len);

@@ -17,11 +17,6 @@
 
 namespace tolvane::binding::cmpnt_copy {
 
-// Python's index rule against `len`: IndexError outside it.
-inline std::size_t at(std::int64_t index, std::size_t len) {
-  return ok_or_raise(normalize_index(index, len));
-}
-
 template <class T>
 void cmpnt_copy_internal(py::RefMut<typename T::Class> self, std::int64_t i_dst, std::int64_t i_src) {
   const std::size_t d = at(i_dst, self->len());

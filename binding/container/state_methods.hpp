@@ -51,11 +51,6 @@ using Self = py::Ref<typename T::Class>;
 template <class T>
 using SelfMut = py::RefMut<typename T::Class>;
 
-// Python's index rule against `len`: IndexError outside it.
-inline std::size_t at(std::int64_t index, std::size_t len) {
-  return ok_or_raise(normalize_index(index, len));
-}
-
 // The number of positions of every row.
 template <class L>
 std::size_t n_bit(const L& list) {

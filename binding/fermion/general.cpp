@@ -38,8 +38,6 @@ using Self = py::Ref<Cls>;
 using SelfMut = py::RefMut<Cls>;
 using NewArray = py::New<Cls>;
 
-std::size_t at(std::int64_t index, std::size_t len) { return ok_or_raise(normalize_index(index, len)); }
-
 // Widening rewrites every stored component, so an array that grows often
 // costs far more than one sized when it was made: the warning says so. A
 // warnings filter that turns it into an exception makes that exception the

@@ -56,7 +56,8 @@ NormalCmpntList construct(std::optional<py::Clone<ModesClass>> modes,
 std::tuple<NewArray, py::New<RealVecClass>> from_ladder_product(py::Clone<ModesClass> modes,
                                                                 fermion::LadderProduct ops) {
   auto ordered = ok_or_raise(fermion::normal_order_ladder_product(modes.value, ops));
-  return {NewArray{std::move(ordered.cmpnts)}, {std::move(ordered.coeffs)}};
+  return std::make_tuple(NewArray{std::move(ordered.cmpnts)},
+                         py::New<RealVecClass>{std::move(ordered.coeffs)});
 }
 
 py::New<ModesClass> get_modes(py::Ref<NormalFermionOperatorArrayClass> self) { return {self->modes()}; }

@@ -25,8 +25,6 @@ using Other = py::Ref<NormalFermionOperatorArrayClass>;
 using NewArray = py::New<NormalFermionOperatorArrayClass>;
 using ModeSet = py::SetOf<std::uint64_t>;
 
-// Python's index rule against `len`: IndexError outside it.
-std::size_t at(std::int64_t index, std::size_t len) { return ok_or_raise(normalize_index(index, len)); }
 std::size_t at_mode(std::int64_t index, const NormalCmpntList& l) {
   return at(index, static_cast<std::size_t>(l.n_mode()));
 }
@@ -136,7 +134,7 @@ std::tuple<NewArray, py::New<SignVecClass>> cmpnt_mul(Self self, std::int64_t i_
   const std::size_t a = at(i_lhs, self->len());
   const std::size_t b = at(i_rhs, rhs->len());
   fermion::NormalProduct p = ok_or_raise(fermion::normal_product(*self, a, *rhs, b));
-  return {NewArray{std::move(p.cmpnts)}, {SignVec(std::move(p.signs))}};
+  return std::make_tuple(NewArray{std::move(p.cmpnts)}, py::New<SignVecClass>{SignVec(std::move(p.signs))});
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ CmpntList construct(std::optional<py::Clone<QubitsClass>> qubits,
 std::tuple<NewArray, py::New<ComplexSignVecClass>> with_phases(
     std::optional<py::Clone<QubitsClass>> qubits, std::optional<py::Ref<PauliSpringsClass>> springs) {
   PhasedCmpntList list = build(std::move(qubits), std::move(springs));
-  return {NewArray{std::move(list.cmpnts)}, {ComplexSignVec(std::move(list.phases))}};
+  return std::make_tuple(NewArray{std::move(list.cmpnts)},
+                         py::New<ComplexSignVecClass>{ComplexSignVec(std::move(list.phases))});
 }
 
 py::New<QubitsClass> get_qubits(Self self) { return {self->qubits()}; }

@@ -73,9 +73,6 @@ using Letter = py::Ref<PauliMatrixClass>;
 using NewLetter = py::New<PauliMatrixClass>;
 using NewPhase = py::New<ComplexSignClass>;
 
-// Python's index rule against `len`: IndexError outside it.
-std::size_t at(std::int64_t index, std::size_t len) { return ok_or_raise(normalize_index(index, len)); }
-
 // ValueError for strings on unequal registers.
 void same_register(const CmpntList& a, const CmpntList& b) { ok_or_raise(qubit::same_qubits(a, b)); }
 
@@ -170,7 +167,8 @@ std::tuple<NewArray, py::New<ComplexSignVecClass>> cmpnts_mul_pairwise(Self self
   out.resize(n);
   TwoBitVec phases = TwoBitVec::zeros(n);
   for (std::size_t k = 0; k < n; ++k) phases.set(k, out.cmpnt_mul_unchecked(k, *self, k, *rhs, k));
-  return {NewArray{std::move(out)}, {ComplexSignVec(std::move(phases))}};
+  return std::make_tuple(NewArray{std::move(out)},
+                         py::New<ComplexSignVecClass>{ComplexSignVec(std::move(phases))});
 }
 
 // The letters of the product alone: a string times itself is the identity.

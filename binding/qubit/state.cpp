@@ -50,8 +50,8 @@ void standardize(SelfMut self, std::uint64_t n_qubit) { *self = ok_or_raise(self
 py::New<ComplexSignClass> cmpnt_pauli_string_imul(SelfMut self, std::int64_t index,
                                                   py::Ref<QubitPauliArrayClass> paulis,
                                                   std::int64_t i_pauli) {
-  const std::size_t s = state_methods::at(index, self->len());
-  const std::size_t p = state_methods::at(i_pauli, paulis->len());
+  const std::size_t s = at(index, self->len());
+  const std::size_t p = at(i_pauli, paulis->len());
   ok_or_raise(qubit::same_qubits(*self, *paulis));
   return {ComplexSign{self->cmpnt_pauli_string_imul(s, *paulis, p)}};
 }

@@ -8,8 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "binding/container/coeffs.hpp"
 #include "binding/fermion/errors.hpp"
 #include "binding/qubit/errors.hpp"
+#include "binding/testing/word_ops.hpp"
 #include "binding/utils.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
@@ -35,46 +37,6 @@ PathChoice path_of(const std::string& name) {
   return PathChoice::Auto;
 }
 
-void check_word(std::uint64_t n_bit, std::uint64_t w) {
-  check(n_bit <= 64, "the hooks take registers of at most 64 bits");
-  check(n_bit == 64 || (w >> n_bit) == 0, "a word has bits past the register");
-}
-
-// Rows of one word (none on a register of no bits), as a state list holds them.
-template <class L>
-void fill_rows(L& list, std::uint64_t n_bit, const std::vector<std::uint64_t>& words) {
-  list.resize(words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    check_word(n_bit, words[i]);
-    if (n_bit != 0) list.row_mut(i)[0] = words[i];
-  }
-}
-
-template <class V, class T>
-V vec_of(const std::vector<T>& values) {
-  V v;
-  for (const T& x : values) {
-    if constexpr (std::is_same_v<T, std::complex<double>>) {
-      v.push(Complex{x.real(), x.imag()});
-    } else {
-      v.push(x);
-    }
-  }
-  return v;
-}
-
-template <class V>
-auto values_of(const V& v) {
-  using T = typename V::value_type;
-  if constexpr (std::is_same_v<T, Complex>) {
-    std::vector<std::complex<double>> out;
-    for (const Complex& c : v.values()) out.emplace_back(c.re, c.im);
-    return out;
-  } else {
-    return v.values();
-  }
-}
-
 // The output after the call: its words, its coefficients, and whether its
 // map counts its states and finds each (at its own place, or at an equal
 // state where the output holds one twice).
@@ -87,7 +49,7 @@ auto output_of(const L& list, const V& coeffs, const CmpntMap& map) {
     const std::optional<std::size_t> j = find_cmpnt(list, map, list.cmpnt_words(i));
     in_step = in_step && j && CmpntWords::eq(list.cmpnt_words(*j), list.cmpnt_words(i));
   }
-  return std::tuple{words, values_of(coeffs), in_step};
+  return std::tuple{words, coeffs.values(), in_step};
 }
 
 // The state and the output (holding its terms, its map made from them) on
@@ -114,14 +76,8 @@ auto pauli(std::uint64_t n_qubit, std::vector<std::uint64_t> x, std::vector<std:
            std::vector<Coeff> coeffs, std::vector<std::uint64_t> states, std::vector<Coeff> state_coeffs,
            std::vector<std::uint64_t> out_states, std::vector<std::complex<double>> out_coeffs, std::string path) {
   using CV = std::conditional_t<std::is_same_v<Coeff, double>, RealVec, ComplexVec>;
-  check(x.size() == z.size(), "X and Z words of different counts");
-  const qubit::Qubits qubits(qubit::Qubits::Count{n_qubit});
-  qubit::CmpntList op(qubits);
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    check_word(n_qubit, x[i]);
-    check_word(n_qubit, z[i]);
-    op.push_words(&x[i], &z[i]);
-  }
+  const qubit::CmpntList op = pauli_op(n_qubit, x, z);
+  const qubit::Qubits& qubits = op.qubits();
   const CV op_c = vec_of<CV>(coeffs);
   return apply_on<CV, ComplexVec>(qubit::QubitStateList(qubits), qubit::QubitStateList(qubits), n_qubit, states,
                                   state_coeffs, out_states, out_coeffs, [&](auto in, auto out) {
@@ -136,18 +92,8 @@ auto fermion(std::uint64_t n_mode, std::vector<std::uint64_t> cre, std::vector<s
              std::vector<Coeff> coeffs, std::vector<std::uint64_t> states, std::vector<Coeff> state_coeffs,
              std::vector<std::uint64_t> out_states, std::vector<Coeff> out_coeffs, std::string path) {
   using CV = std::conditional_t<std::is_same_v<Coeff, double>, RealVec, ComplexVec>;
-  check(cre.size() == ann.size(), "creation and annihilation words of different counts");
-  const fermion::Modes modes = fermion::Modes::count(n_mode);
-  fermion::NormalCmpntList op(modes);
-  op.resize(cre.size());
-  for (std::size_t i = 0; i < cre.size(); ++i) {
-    check_word(n_mode, cre[i]);
-    check_word(n_mode, ann[i]);
-    if (n_mode == 0) continue;
-    const CmpntWordsMut w = op.cmpnt_words_mut(i);
-    w.first[0] = cre[i];
-    w.second[0] = ann[i];
-  }
+  const fermion::NormalCmpntList op = normal_op(n_mode, cre, ann);
+  const fermion::Modes modes = op.modes();
   const CV op_c = vec_of<CV>(coeffs);
   return apply_on<CV, CV>(fermion::FermionStateList(modes), fermion::FermionStateList(modes), n_mode, states,
                           state_coeffs, out_states, out_coeffs, [&](auto in, auto out) {

@@ -11,6 +11,7 @@
 #include "binding/container/term_methods.hpp"
 #include "binding/fermion/errors.hpp"
 #include "binding/qubit/errors.hpp"
+#include "binding/testing/word_ops.hpp"
 #include "binding/utils.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
@@ -25,46 +26,19 @@ namespace tolvane::testing {
 
 namespace {
 
-using Words = std::vector<std::uint64_t>;
-
 PathChoice path_of(bool fast) { return fast ? PathChoice::Fast : PathChoice::Plain; }
 
-// A word of a register of n bits: n at most 64, no bit at or past n.
-void check_words(std::uint64_t n, const Words& words) {
-  check(n <= 64, "the hooks take registers of at most 64 bits");
-  for (const std::uint64_t w : words) check(n == 64 || (w >> n) == 0, "a word has bits past its register");
-}
-
-// The Python value kind of a coefficient vector class, and its conversions.
+// The Python value kind of a coefficient vector class, and the core's.
 template <class VecCls>
 using Scalar = typename binding::families::TermCoeffs<VecCls>::Scalar;
 template <class VecCls>
 using Vals = std::vector<Scalar<VecCls>>;
-
-double to_py(double x) { return x; }
-std::complex<double> to_py(Complex z) { return {z.re, z.im}; }
+template <class VecCls>
+using Value = typename VecCls::Payload::value_type;
 
 template <class VecCls>
 typename VecCls::Payload coeff_vec(const Vals<VecCls>& values) {
-  typename VecCls::Payload out;
-  for (const auto& v : values) out.push(binding::families::TermCoeffs<VecCls>::value(v));
-  return out;
-}
-
-template <class V>
-auto flat(const Array2D<V>& m) {
-  std::vector<decltype(to_py(V{}))> out;
-  for (const V& x : m.data) out.push_back(to_py(x));
-  return out;
-}
-
-// Basis states, one row per word.
-template <class List, class Register>
-List state_list(Register reg, std::uint64_t n, const Words& words) {
-  check_words(n, words);
-  List l(std::move(reg));
-  for (const std::uint64_t w : words) l.bits().push_row(&w);
-  return l;
+  return vec_of<typename VecCls::Payload>(values);
 }
 
 // The two operator kinds as the hooks build them: X and Z words of Pauli
@@ -72,14 +46,7 @@ List state_list(Register reg, std::uint64_t n, const Words& words) {
 struct Pauli {
   using States = qubit::QubitStateList;
   static qubit::Qubits reg(std::uint64_t n) { return qubit::Qubits(qubit::Qubits::Count{n}); }
-  static qubit::CmpntList op(std::uint64_t n, const Words& x, const Words& z) {
-    check_words(n, x);
-    check_words(n, z);
-    check(x.size() == z.size(), "X and Z words of different counts");
-    qubit::CmpntList l(reg(n));
-    for (std::size_t i = 0; i < x.size(); ++i) l.push_words(&x[i], &z[i]);
-    return l;
-  }
+  static qubit::CmpntList op(std::uint64_t n, const Words& x, const Words& z) { return pauli_op(n, x, z); }
   template <class CV>
   static auto mat_elem(const qubit::CmpntList& op, const CV& oc, const States& bra, const CV& bc,
                        const States& ket, const CV& kc, PathChoice path) {
@@ -90,23 +57,8 @@ struct Pauli {
 struct Normal {
   using States = fermion::FermionStateList;
   static fermion::Modes reg(std::uint64_t n) { return fermion::Modes::count(n); }
-  static IndexSet bits_of(std::uint64_t w) {
-    IndexSet s;
-    for (unsigned j = 0; j < 64; ++j)
-      if ((w >> j) & 1) s.insert(j);
-    return s;
-  }
   static fermion::NormalCmpntList op(std::uint64_t n, const Words& cre, const Words& ann) {
-    check_words(n, cre);
-    check_words(n, ann);
-    check(cre.size() == ann.size(), "creation and annihilation words of different counts");
-    fermion::NormalCmpntList l(reg(n));
-    l.resize(cre.size());
-    for (std::size_t i = 0; i < cre.size(); ++i) {
-      binding::ok_or_raise(l.set_row_from_set(true, i, bits_of(cre[i])));
-      binding::ok_or_raise(l.set_row_from_set(false, i, bits_of(ann[i])));
-    }
-    return l;
+    return normal_op(n, cre, ann);
   }
   template <class CV>
   static auto mat_elem(const fermion::NormalCmpntList& op, const CV& oc, const States& bra, const CV& bc,
@@ -118,29 +70,30 @@ struct Normal {
 // <bra| op |ket>; each list of coefficients may be shorter or longer than its
 // words, as the arrays' may.
 template <class Op, class VecCls>
-Scalar<VecCls> mat_elem(std::uint64_t n, Words op_a, Words op_b, Vals<VecCls> op_coeffs, Words bra,
+Value<VecCls> mat_elem(std::uint64_t n, Words op_a, Words op_b, Vals<VecCls> op_coeffs, Words bra,
                         Vals<VecCls> bra_coeffs, Words ket, Vals<VecCls> ket_coeffs, bool fast) {
   const auto op = Op::op(n, op_a, op_b);
-  const auto bra_list = state_list<typename Op::States>(Op::reg(n), n, bra);
-  const auto ket_list = state_list<typename Op::States>(Op::reg(n), n, ket);
-  return to_py(Op::mat_elem(op, coeff_vec<VecCls>(op_coeffs), bra_list, coeff_vec<VecCls>(bra_coeffs), ket_list,
-                            coeff_vec<VecCls>(ket_coeffs), path_of(fast)));
+  const auto bra_list = states_of<typename Op::States>(Op::reg(n), n, bra);
+  const auto ket_list = states_of<typename Op::States>(Op::reg(n), n, ket);
+  return Op::mat_elem(op, coeff_vec<VecCls>(op_coeffs), bra_list, coeff_vec<VecCls>(bra_coeffs), ket_list,
+                      coeff_vec<VecCls>(ket_coeffs), path_of(fast));
 }
 
 // The orthogonal projection's matrix, row-major.
 template <class VecCls>
-Vals<VecCls> project_ortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, Words states, bool fast) {
+std::vector<Value<VecCls>> project_ortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, Words states, bool fast) {
   using CV = typename VecCls::Payload;
   const auto op = Pauli::op(n, x, z);
   const CV oc = coeff_vec<VecCls>(coeffs);
-  auto list = state_list<qubit::QubitStateList>(Pauli::reg(n), n, states);
-  return flat(binding::ok_or_raise(qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast))));
+  auto list = states_of<qubit::QubitStateList>(Pauli::reg(n), n, states);
+  return binding::ok_or_raise(qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast)))
+      .data;
 }
 
 // (H, S) of the non-orthogonal projection, each row-major; vector v is
 // (vector_words[v], vector_coeffs[v]).
 template <class VecCls>
-std::tuple<Vals<VecCls>, Vals<VecCls>> project_nonortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs,
+std::tuple<std::vector<Value<VecCls>>, std::vector<Value<VecCls>>> project_nonortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs,
                                                         std::vector<Words> vector_words,
                                                         std::vector<Vals<VecCls>> vector_coeffs, bool fast) {
   using CV = typename VecCls::Payload;
@@ -152,7 +105,7 @@ std::tuple<Vals<VecCls>, Vals<VecCls>> project_nonortho(std::uint64_t n, Words x
   std::vector<CV> vecs;
   std::vector<CmpntMap> maps(b);
   for (std::size_t v = 0; v < b; ++v) {
-    lists.push_back(state_list<qubit::QubitStateList>(Pauli::reg(n), n, vector_words[v]));
+    lists.push_back(states_of<qubit::QubitStateList>(Pauli::reg(n), n, vector_words[v]));
     vecs.push_back(coeff_vec<VecCls>(vector_coeffs[v]));
     check(vecs[v].len() >= lists[v].len(), "vector coefficients shorter than its states");
     refresh_map(maps[v], lists[v]);
@@ -161,7 +114,7 @@ std::tuple<Vals<VecCls>, Vals<VecCls>> project_nonortho(std::uint64_t n, Words x
   for (std::size_t v = 0; v < b; ++v) vectors.emplace_back(lists[v], vecs[v], maps[v]);
   auto [h, s] = binding::ok_or_raise(qubit::project_into_nonortho_subspace<CV>(
       {op, oc}, std::span<const qubit::QubitStateLincomb<const CV>>(vectors), path_of(fast)));
-  return {flat(h), flat(s)};
+  return {std::move(h.data), std::move(s.data)};
 }
 
 using R = binding::RealVecClass;

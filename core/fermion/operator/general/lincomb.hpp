@@ -197,8 +197,9 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
     const LadderOp op = list.op(i, k);
     const std::uint64_t bit = std::uint64_t{1} << op.mode;
     const std::uint64_t rc = op.is_creation ? bit : 0, ra = op.is_creation ? 0 : bit;
-    ShortTerms sum(next, kWordTerms,
-                   [](const OneWordTerm<T>& a, const OneWordTerm<T>& b) { return a.first == b.first && a.second == b.second; });
+    ShortTerms sum(next, kWordTerms, [](const OneWordTerm<T>& a, const OneWordTerm<T>& b) {
+      return a.first == b.first && a.second == b.second;
+    });
     for (std::size_t t = 0; t < n_cur; ++t) {
       const std::uint64_t rows = expander.plan_word(cur[t].first, cur[t].second, rc, ra);
       if (rows == 0) continue;
