@@ -64,18 +64,21 @@ void check_arrays(const std::string_view text, const FermionSprings& s) {
              "the single component differs from the normal ordering",
              [&] { return quoted(text) + " string " + std::to_string(i); });
   }
-  expect(general->len() == s.n_string(), "the general list has another string count", [&] { return quoted(text); });
+  expect(general->len() == s.n_string(), "the general list has another string count",
+         [&] { return quoted(text); });
 }
 
 void fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
-  const auto first = parse_fermion_springs(text);
+  const auto first = parse_springs<FermionSprings>(text, FermionSpringsReader{});
   const auto single = parse_fermion_springs_one_part(text);
-  const auto parts = parse_fermion_springs_parts(text);
+  const auto parts = parse_springs_parts<FermionSprings>(text, FermionSpringsReader{});
 
   fuzz::check_readings(text, first, single, parts);
   if (!first.ok()) return;
-  fuzz::check_printed_form(*first, [](std::string_view t) { return parse_fermion_springs(t); }, "fermion springs");
+  fuzz::check_printed_form(
+      *first, [](std::string_view t) { return parse_springs<FermionSprings>(t, FermionSpringsReader{}); },
+      "fermion springs");
   check_arrays(text, *first);
 }
 

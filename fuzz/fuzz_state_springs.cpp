@@ -24,7 +24,7 @@ void fuzz_one(const std::uint8_t* data, std::size_t size) {
   // BinarySprings reads exactly one part; its printed form reads back as the
   // same value.
   const auto one = parse_state_springs_one_part(text);
-  const auto parts = parse_state_springs_parts(text);
+  const auto parts = parse_springs_parts<StateSprings>(text, &StateSprings::push_binary_str);
   if (one.ok() && *one) {
     const StateSprings& value = **one;
     expect(parts.ok() && parts->n_part() == 1 && fuzz::same_springs(parts->stored(0), value),

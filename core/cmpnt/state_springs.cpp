@@ -174,8 +174,4 @@ Result<std::optional<StateSprings>, BadParse> parse_state_springs_one_part(std::
   return parse_springs_one_part<StateSprings>(text, &StateSprings::push_binary_str);
 }
 
-Result<SpringsParts<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text) {
-  return parse_springs_parts<StateSprings>(text, &StateSprings::push_binary_str);
-}
-
 }  // namespace tolvane

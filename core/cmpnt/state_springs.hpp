@@ -49,9 +49,7 @@ Status<OutOfBounds> set_row_from_spring(BitMatrix& matrix, std::size_t row, cons
                                         std::size_t i);
 
 // The springs text frame with the binary state reader: a text that must
-// hold exactly one part (nullopt when it holds none or several), and a text
-// of any number of parts.
+// hold exactly one part (nullopt when it holds none or several).
 Result<std::optional<StateSprings>, BadParse> parse_state_springs_one_part(std::string_view text);
-Result<SpringsParts<StateSprings>, BadParse> parse_state_springs_parts(std::string_view text);
 
 }  // namespace tolvane

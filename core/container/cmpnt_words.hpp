@@ -35,15 +35,6 @@ class CmpntWords {
   constexpr CmpntWords(WordSpan first, WordSpan second) noexcept : first_(first), second_(second) {}
   constexpr CmpntWords(WordSpan first, WordSpan second, std::uint64_t tail) noexcept
       : first_(first), second_(second), tail_(tail), has_tail_(true) {}
-  // The run of one word when present, else the empty run.
-  static constexpr CmpntWords optional_word(std::optional<std::uint64_t> word) noexcept {
-    CmpntWords w;
-    if (word) {
-      w.tail_ = *word;
-      w.has_tail_ = true;
-    }
-    return w;
-  }
 
   constexpr WordSpan first() const noexcept { return first_; }
   constexpr WordSpan second() const noexcept { return second_; }

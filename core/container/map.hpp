@@ -196,7 +196,6 @@ struct MapLookup {
   static MapLookup single(std::size_t i) noexcept { return {Kind::Single, i, {}}; }
   static MapLookup multi(std::span<const std::size_t> l) noexcept { return {Kind::Multi, 0, l}; }
 
-  bool is_absent() const noexcept { return kind == Kind::Absent; }
   bool is_single() const noexcept { return kind == Kind::Single; }
   bool is_multi() const noexcept { return kind == Kind::Multi; }
 };

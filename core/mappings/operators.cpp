@@ -148,10 +148,11 @@ struct Summed {
 // of summed terms.
 template <class V, class Coeff, class Eq>
 std::size_t sum_short(std::size_t n_string, const Coeff& coeff, const Eq& eq, Summed<V>* summed) {
-  ShortTerms terms(summed, kSmallExpansion, [&](const Summed<V>& a, const Summed<V>& b) { return eq(a.r, b.r); });
+  ShortTerms terms(summed, kSmallExpansion,
+                   [&](const Summed<V>& a, const Summed<V>& b) { return eq(a.r, b.r); });
   check(n_string <= terms.room(), "a short expansion outgrew its room");
   for (std::size_t r = 0; r < n_string; ++r)
-    if (const std::optional<V> c = coeff(r)) add_term_into(terms, Summed<V>{r, *c}, *c);
+    if (const std::optional<V> c = coeff(r)) add_term_into(terms, Summed<V>{r, *c});
   return terms.len();
 }
 

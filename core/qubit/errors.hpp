@@ -68,7 +68,6 @@ struct PauliParseError {
   Kind kind() const noexcept { return static_cast<Kind>(v.index()); }
   const BadParse* bad_parse() const noexcept { return std::get_if<BadParse>(&v); }
   const OutOfBounds* mode_bounds() const noexcept { return std::get_if<OutOfBounds>(&v); }
-  const Unrepresentable* coeff_unrepresentable() const noexcept { return std::get_if<Unrepresentable>(&v); }
 
   // The text the binding raises: "Bad parse: ...", the index message, or the
   // unrepresentable-value message.

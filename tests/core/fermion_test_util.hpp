@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/fermion/operator/general/cmpnt_list.hpp"
 #include "core/fermion/operator/normal/cmpnt_major/lincomb.hpp"
 #include "core/fermion/operator/normal/springs.hpp"
 #include "fermion_oracle.hpp"
@@ -29,6 +31,14 @@ using CoeffKinds = ::testing::Types<RealVec, ComplexVec>;
 
 template <class CV>
 using Value = typename CV::value_type;
+
+// Fermion springs from the first "*" part of a text, and from every part.
+inline Result<FermionSprings, BadParse> parse_fermion_springs(std::string_view text) {
+  return parse_springs<FermionSprings>(text, FermionSpringsReader{});
+}
+inline Result<SpringsParts<FermionSprings>, BadParse> parse_fermion_springs_parts(std::string_view text) {
+  return parse_springs_parts<FermionSprings>(text, FermionSpringsReader{});
+}
 
 // A coefficient of the vector's kind: the imaginary part is dropped for reals.
 template <class CV>
@@ -128,6 +138,13 @@ void expect_clean(const OwnedNormalLincomb<CV>& op) {
     EXPECT_FALSE(is_zero(op.coeffs.get(i)));
     EXPECT_EQ(set.lookup(op.cmpnts.cmpnt_words(i)), std::optional<std::size_t>(i));
   }
+}
+
+// Component i of a general list as its operators, left to right.
+inline LadderProduct product_of(const GeneralCmpntList& l, std::size_t i) {
+  LadderProduct out;
+  for (std::uint64_t k = 0; k < l.cmpnt_len(i); ++k) out.push_back(l.op(i, k));
+  return out;
 }
 
 }  // namespace tolvane::fermion_test

@@ -15,6 +15,7 @@ namespace {
 using Words = std::vector<std::uint64_t>;
 
 std::vector<std::size_t> list_of(const MapLookup& r) { return {r.indices.begin(), r.indices.end()}; }
+bool absent(const MapLookup& r) { return r.kind == MapLookup::Kind::Absent; }
 
 // Every way of splitting `w` between the two slices and the tail.
 std::vector<CmpntWords> all_splits(const Words& w) {
@@ -24,8 +25,8 @@ std::vector<CmpntWords> all_splits(const Words& w) {
     out.emplace_back(s.first(a), s.subspan(a));
     if (a < w.size()) out.emplace_back(s.first(a), s.subspan(a, w.size() - a - 1), w.back());
   }
-  if (w.empty()) out.push_back(CmpntWords::optional_word(std::nullopt));
-  if (w.size() == 1) out.push_back(CmpntWords::optional_word(w[0]));
+  // The run of one word as a tail alone is the split at 0 above.
+  if (w.empty()) out.emplace_back();
   if (w.size() == 1) out.emplace_back(s);
   return out;
 }
@@ -147,7 +148,7 @@ TEST(CmpntWords, ReadAndCopyWordByWord) {
 TEST(CmpntMap, SharedHashMovesBetweenSingleAndMulti) {
   const std::uint64_t h = 0x1234;
   CmpntMap m;
-  EXPECT_TRUE(m.lookup(h).is_absent());
+  EXPECT_TRUE(absent(m.lookup(h)));
   EXPECT_TRUE(m.insert(h, 0));
   EXPECT_FALSE(m.insert(h, 0));
   EXPECT_EQ(m.count(), 1u);
@@ -178,7 +179,7 @@ TEST(CmpntMap, SharedHashMovesBetweenSingleAndMulti) {
   EXPECT_TRUE(m.remove(h, 7));
   EXPECT_EQ(m.lookup(h).index, 2u);
   EXPECT_TRUE(m.remove(h, 2));
-  EXPECT_TRUE(m.lookup(h).is_absent());
+  EXPECT_TRUE(absent(m.lookup(h)));
   EXPECT_EQ(m.count(), 0u);
 }
 
@@ -187,7 +188,7 @@ TEST(CmpntMap, ClearForgetsEverything) {
   for (std::size_t i = 0; i < 100; ++i) m.insert(i % 37, i);
   m.clear();
   EXPECT_EQ(m.count(), 0u);
-  for (std::uint64_t h = 0; h < 37; ++h) EXPECT_TRUE(m.lookup(h).is_absent());
+  for (std::uint64_t h = 0; h < 37; ++h) EXPECT_TRUE(absent(m.lookup(h)));
   EXPECT_TRUE(m.insert(3, 4));
   EXPECT_EQ(m.lookup(3).index, 4u);
 }
@@ -209,7 +210,7 @@ TEST(CmpntMap, BrokenInvariantsAbortAndChangeNothing) {
   EXPECT_EQ(m.count(), 4u);
 
   EXPECT_THROW(m.insert(3, SIZE_MAX), Abort);
-  EXPECT_TRUE(m.lookup(3).is_absent());
+  EXPECT_TRUE(absent(m.lookup(3)));
   EXPECT_EQ(m.count(), 4u);
 }
 
@@ -256,7 +257,7 @@ TEST(CmpntMap, MatchesModelUnderRandomChurn) {
       const MapLookup r = m.lookup(h);
       const auto& now = model[h];
       if (now.empty()) {
-        ASSERT_TRUE(r.is_absent());
+        ASSERT_TRUE(absent(r));
       } else if (now.size() == 1) {
         ASSERT_TRUE(r.is_single());
         ASSERT_EQ(r.index, now[0]);
@@ -270,7 +271,7 @@ TEST(CmpntMap, MatchesModelUnderRandomChurn) {
     for (const auto& [h, list] : model) {
       const MapLookup r = m.lookup(h);
       if (list.empty()) {
-        EXPECT_TRUE(r.is_absent());
+        EXPECT_TRUE(absent(r));
       } else if (list.size() == 1) {
         EXPECT_EQ(r.index, list[0]);
         ++singles;
@@ -281,7 +282,7 @@ TEST(CmpntMap, MatchesModelUnderRandomChurn) {
     }
     EXPECT_EQ(m.single_len(), singles);
     EXPECT_EQ(m.multi_len(), multis);
-    for (int k = 0; k < 1000; ++k) EXPECT_TRUE(m.lookup((n_key + k) * spread).is_absent());
+    for (int k = 0; k < 1000; ++k) EXPECT_TRUE(absent(m.lookup((n_key + k) * spread)));
   }
 }
 
@@ -298,7 +299,7 @@ TEST(CmpntMap, ManyDistinctHashesSurviveGrowthAndRemoval) {
     if (i % 2)
       ASSERT_TRUE(r.is_single() && r.index == i);
     else
-      ASSERT_TRUE(r.is_absent());
+      ASSERT_TRUE(absent(r));
   }
   CmpntMap copy = m;
   EXPECT_EQ(copy.count(), m.count());
@@ -365,7 +366,7 @@ TEST(CmpntMap, MovedFromMapIsEmptyAndUsable) {
   EXPECT_EQ(m.count(), 0u);
   EXPECT_EQ(m.single_len(), 0u);
   EXPECT_EQ(m.multi_len(), 0u);
-  EXPECT_TRUE(m.lookup(5).is_absent());
+  EXPECT_TRUE(absent(m.lookup(5)));
   EXPECT_THROW(m.remove(5, 5), Abort);
   EXPECT_TRUE(m.insert(5, 0));
   EXPECT_EQ(m.lookup(5).index, 0u);
@@ -374,7 +375,7 @@ TEST(CmpntMap, MovedFromMapIsEmptyAndUsable) {
   EXPECT_EQ(o.count(), 40u);
   EXPECT_EQ(o.lookup(29).index, 29u);
   EXPECT_EQ(n.count(), 0u);
-  EXPECT_TRUE(n.lookup(29).is_absent());
+  EXPECT_TRUE(absent(n.lookup(29)));
   EXPECT_TRUE(n.insert(29, 1));
   EXPECT_EQ(n.count(), 1u);
 }

@@ -7,9 +7,11 @@
 
 #include "core/fermion/operator/general/cmpnt_list.hpp"
 #include "core/utils/abort.hpp"
+#include "fermion_test_util.hpp"
 
 using namespace tolvane;
 using namespace tolvane::fermion;
+using tolvane::fermion_test::product_of;
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST(GeneralCmpntList, WidensToExactlyTheLengthAsked) {
   EXPECT_EQ(l.cmpnt_to_string(0), "");
   EXPECT_EQ(l.cmpnt_to_string(1), "F3^ F1 F3^");
   EXPECT_EQ(l.cmpnt_to_string(2), "F0 F1 F2 F3 F0^");
-  EXPECT_EQ(l.get_product(1), (LadderProduct{{3, true}, {1, false}, {3, true}}));
+  EXPECT_EQ(product_of(l, 1), (LadderProduct{{3, true}, {1, false}, {3, true}}));
 
   // A shorter product, a direct reservation below the length: no change.
   push_ok(l, {2}, {true});

@@ -60,7 +60,7 @@ void expect_map_in_step(const GeneralCmpntList& l, const CmpntMap& map) {
 template <class CV>
 fo::Dense general_dense(const GeneralCmpntList& l, const CV& c, std::size_t n_term) {
   fo::Dense m = fo::Dense::zeros(std::size_t{1} << l.n_mode());
-  for (std::size_t i = 0; i < n_term; ++i) fo::add_product(m, l.get_product(i), as_c<CV>(c.get(i)));
+  for (std::size_t i = 0; i < n_term; ++i) fo::add_product(m, product_of(l, i), as_c<CV>(c.get(i)));
   return m;
 }
 
@@ -236,7 +236,7 @@ OwnedNormalLincomb<CV> literal_normal_order(const OwnedGeneralLincomb<CV>& g) {
     OwnedNormalLincomb<CV> acc{NormalCmpntList(modes)};
     acc.cmpnts.resize(1);
     acc.coeffs.push(coeff<CV>(1));
-    for (const LadderOp& o : g.cmpnts.get_product(i)) {
+    for (const LadderOp& o : product_of(g.cmpnts, i)) {
       OwnedNormalLincomb<CV> single{NormalCmpntList(modes)};
       single.cmpnts.resize(1);
       EXPECT_TRUE(single.cmpnts.set_bit(o.is_creation, 0, o.mode, true).ok());

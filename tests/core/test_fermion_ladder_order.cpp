@@ -6,9 +6,11 @@
 
 #include "core/fermion/operator/general/lincomb.hpp"
 #include "core/fermion/operator/ladder_order.hpp"
+#include "fermion_test_util.hpp"
 
 using namespace tolvane;
 using namespace tolvane::fermion;
+using tolvane::fermion_test::parse_fermion_springs;
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include "core/container/word_iters/set.hpp"
 #include "core/fermion/operator/normal/cmpnt.hpp"
 #include "core/fermion/operator/normal/springs.hpp"
+#include "fermion_test_util.hpp"
 
 using namespace tolvane;
 using namespace tolvane::fermion;
+using tolvane::fermion_test::parse_fermion_springs;
+using tolvane::fermion_test::parse_fermion_springs_parts;
 
 namespace {
 

@@ -346,14 +346,3 @@ TYPED_TEST(NormalLincombTest, NumberOperatorActiveModesAndOrder) {
   EXPECT_THROW((void)max_n_body(bodies.view()), Abort);
   EXPECT_THROW((void)active_modes(bodies.view()), Abort);
 }
-
-TYPED_TEST(NormalLincombTest, CollectKeepsTheLastCoefficient) {
-  using CV = TypeParam;
-  const auto c = [](double re) { return coeff<CV>(re); };
-  const Op<CV> op(3, {{c(1.0), "F0"}, {c(0.0), "F1^"}, {c(5.0), "F0"}, {c(2.0), ""}});
-  NormalTerms<CV> terms(op.cmpnts.clone());
-  terms.coeffs = op.coeffs;
-  const OwnedNormalLincomb<CV> got = collect(terms.view());
-  expect_terms(got.cmpnts, got.coeffs, {{c(5.0), "F0"}, {c(0.0), "F1^"}, {c(2.0), ""}});
-  EXPECT_EQ(got.map.count(), 3u);
-}

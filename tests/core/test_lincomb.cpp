@@ -303,6 +303,9 @@ TEST(Lincomb, ComplexZeroNeedsBothParts) {
   EXPECT_EQ(list.len(), 1u);
 }
 
+// A key of one word, held as the tail of the run.
+CmpntWords tail_only(std::uint64_t w) { return CmpntWords(WordSpan(), WordSpan(), w); }
+
 TEST(Lincomb, KeysOfAnotherWidthAreHashedAsStored) {
   // One optional word stored into rows of two words: the stored row is
   // [w, 0] and must be indexed under its own hash, not the key's.
@@ -310,11 +313,11 @@ TEST(Lincomb, KeysOfAnotherWidthAreHashedAsStored) {
   RealVec coeffs;
   CmpntMap map;
   Lincomb<TwoRowList, RealVec> lc(list, coeffs, map);
-  lc.add_term(CmpntWords::optional_word(5), 1.0);
+  lc.add_term(tail_only(5), 1.0);
   ASSERT_EQ(list.row(0), (Row{5, 0}));
   expect_in_step(list, map);
   // The one-word key matches no two-word component, so it is stored again.
-  lc.add_term(CmpntWords::optional_word(5), 2.0);
+  lc.add_term(tail_only(5), 2.0);
   EXPECT_EQ(list.len(), 2u);
   expect_in_step(list, map);
   // The full key finds the first of the two; its cancellation re-points the
@@ -324,7 +327,7 @@ TEST(Lincomb, KeysOfAnotherWidthAreHashedAsStored) {
   EXPECT_EQ(coeffs.get(0), 2.0);
   expect_in_step(list, map);
   // A new key at zero is appended and removed again under the stored hash.
-  lc.add_term(CmpntWords::optional_word(7), 0.0);
+  lc.add_term(tail_only(7), 0.0);
   EXPECT_EQ(list.len(), 1u);
   expect_in_step(list, map);
 

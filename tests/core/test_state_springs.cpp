@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,11 @@
 using namespace tolvane;
 
 namespace {
+
+// State springs from every "*" part of a text.
+Result<SpringsParts<StateSprings>, BadParse> parse_parts(std::string_view text) {
+  return parse_springs_parts<StateSprings>(text, &StateSprings::push_binary_str);
+}
 
 using Elems = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
 
@@ -194,7 +200,7 @@ TEST(StateSprings, TextIsNoWiderThanEachStringNeeds) {
 }
 
 TEST(StateSprings, BinaryPartsReader) {
-  auto parts = parse_state_springs_parts("[1] * [0, 1], [1, 1]");
+  auto parts = parse_parts("[1] * [0, 1], [1, 1]");
   ASSERT_TRUE(parts.ok());
   ASSERT_EQ(parts->n_part(), 2u);
   EXPECT_EQ(elems(parts->stored(0), 1), (Elems{{0, 1}, {1, 1}}));
@@ -203,12 +209,12 @@ TEST(StateSprings, BinaryPartsReader) {
   EXPECT_TRUE(parts->get(1, 1).empty());
   EXPECT_FALSE(parse_state_springs_one_part("[1] * [0, 1], [1, 1]")->has_value());
 
-  EXPECT_EQ(parse_state_springs_parts("[1], [2]").error().message, unparsable("2"));
+  EXPECT_EQ(parse_parts("[1], [2]").error().message, unparsable("2"));
   EXPECT_EQ(parse_state_springs_one_part("[1], [2]").error().message, unparsable("2"));
-  EXPECT_EQ(parse_state_springs_parts("[1], [0").error().message, "Mismatched brackets.");
+  EXPECT_EQ(parse_parts("[1], [0").error().message, "Mismatched brackets.");
   EXPECT_EQ(parse_state_springs_one_part("[1], ").value()->n_string(), 1u);
-  EXPECT_EQ(parse_state_springs_parts(" , ").error().message, kBrackets);
-  EXPECT_EQ(parse_state_springs_parts("").value().n_part(), 0u);
+  EXPECT_EQ(parse_parts(" , ").error().message, kBrackets);
+  EXPECT_EQ(parse_parts("").value().n_part(), 0u);
   EXPECT_FALSE(parse_state_springs_one_part("").value().has_value());
 }
 

@@ -194,6 +194,14 @@ TYPED_TEST(TermFunctions, CollectSumsOrKeepsTheLastAtTheFirstPlace) {
   auto last = copy_or_collect_terms<K>(reading(list, coeffs), false, CollectMode::KeepLast);
   ASSERT_TRUE(last.ok());
   EXPECT_EQ(last->coeffs.values(), (std::vector<double>{3.0, 2.0}));
+  TestFixture::expect_in_step(last->cmpnts, last->map);
+  // Keeping the last never drops a term for a zero, of either sign.
+  auto zeros = copy_or_collect_terms<K>(reading(list, RealVec(std::vector<double>{1.0, 0.0, -0.0})), false,
+                                        CollectMode::KeepLast);
+  ASSERT_TRUE(zeros.ok());
+  TestFixture::expect_codes(zeros->cmpnts, {1, 2});
+  EXPECT_TRUE(std::signbit(zeros->coeffs.get(0)));
+  EXPECT_FALSE(std::signbit(zeros->coeffs.get(1)));
 
   // A sum that cancels stays as a term.
   const auto pair = TestFixture::list_of({5, 5});

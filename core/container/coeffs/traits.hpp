@@ -14,7 +14,6 @@
 //   a * b -> T                         product (Sign: xor; ComplexSign: byte sum, not reduced)
 //   coeff_text(a) -> std::string       Unity "", Sign "+1"/"-1", ComplexSign "+1"/"+i"/"-1"/"-i",
 //                                      real and complex: the value texts of error messages
-//   coeff_kind_name<T>()               the kind's name as messages show it
 //   AnyCoeff{a}                        wraps any kind (and std::uint64_t) for conversion
 // `AdditiveCoeff<T>` (double, Complex), the kinds summed in linear combinations:
 //   a + b -> T, is_zero(a) -> bool     exact zero: -0.0 counts, NaN never does
@@ -150,24 +149,6 @@ Result<T, Unrepresentable> coeff_from_any(const AnyCoeff& a) {
     return a.to_real();
   else
     return a.to_complex();
-}
-
-template <class T>
-  requires is_coeff_kind_v<T>
-constexpr std::string_view coeff_kind_name() noexcept {
-  std::string_view name;
-  if constexpr (std::is_same_v<T, Unity>)
-    name = coeff_kind::kUnity;
-  else if constexpr (std::is_same_v<T, Sign>)
-    name = coeff_kind::kSign;
-  else if constexpr (std::is_same_v<T, ComplexSign>)
-    name = coeff_kind::kComplexSign;
-  else if constexpr (std::is_same_v<T, double>)
-    name = coeff_kind::kReal;
-  else
-    name = coeff_kind::kComplex;
-  const std::size_t pos = name.rfind("::");
-  return pos == std::string_view::npos ? name : name.substr(pos + 2);
 }
 
 inline std::string coeff_text(Unity u) { return u.fmt(); }

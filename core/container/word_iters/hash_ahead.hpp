@@ -86,6 +86,15 @@ class HashAheadRing {
 // items still waiting are then dropped, and the loop returns false. An item that refers to storage of the caller's (a scratch row) must
 // stay valid for HashAheadRing<Item>::kCapacity further items.
 //
+// The normal product on registers of more than one word keeps a loop of its
+// own, adding each component as it is expanded. Through this loop, with the
+// components built in place in a ring of the expander's rows (no copy), the
+// 300 x 300 two-body product on 130 modes ran 6% faster but took 5.3% more
+// instructions (158.8 against 150.8 million), and copying every component
+// to a scratch row instead cost 15% more: the expansion already does most of
+// the work per component, so the ring's bookkeeping is not paid back in
+// instructions.
+//
 // The loop is forced inline, and the functions given to it should be too
 // (`__attribute__((always_inline))` after a lambda's parameters): left to
 // itself the compiler keeps a call per pair, which costs a product of wide

@@ -72,7 +72,6 @@ class Lincomb {
 
   A& list() const noexcept { return *list_; }
   V& coeffs() const noexcept { return *coeffs_; }
-  bool has_map() const noexcept { return map_ != nullptr; }
   Map& map() const {
     check(map_ != nullptr, "a linear combination given without its map cannot find components");
     return *map_;

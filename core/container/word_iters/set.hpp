@@ -119,41 +119,18 @@ class CmpntSet {
   A& list() noexcept { return list_; }
   CmpntMap& map() noexcept { return map_; }
 
-  std::optional<std::size_t> lookup(const CmpntWords& key) const {
-    return lookup_hashed(key, cmpnt_hash(key));
-  }
-
-  // The first candidate under `hash` (in the map's order) whose words equal
-  // the key's; `hash` must be the key's hash.
-  std::optional<std::size_t> lookup_hashed(const CmpntWords& key, std::uint64_t hash) const {
-    return find_cmpnt(list_, map_, key, hash);
-  }
+  // The first component (in the map's order) whose words equal the key's.
+  std::optional<std::size_t> lookup(const CmpntWords& key) const { return find_cmpnt(list_, map_, key); }
 
   // (index, is_new): the index of the component equal to the key, appending
   // the key as a new component when there is none.
   std::pair<std::size_t, bool> insert(const CmpntWords& key)
     requires CmpntArrayMut<A>
   {
-    const Inserted r = insert_with_hash(key);
-    return {r.index, r.is_new};
-  }
-
-  Inserted insert_with_hash(const CmpntWords& key)
-    requires CmpntArrayMut<A>
-  {
-    return insert_hashed(key, cmpnt_hash(key));
-  }
-
-  // insert_with_hash with `key_hash` the key's hash, formed ahead by a caller
-  // that prefetches the map's slots meanwhile. Forced inline: the add-term
-  // step of every product runs it once per term, and a unit holding several
-  // coefficient kinds would otherwise keep a call.
-  [[gnu::always_inline]] Inserted insert_hashed(const CmpntWords& key, std::uint64_t key_hash)
-    requires CmpntArrayMut<A>
-  {
     const WordsKey words{key};
-    if (const std::size_t hit = find_keyed(list_, map_, words, key_hash); hit != kNotFound) return {hit, false, key_hash};
-    return append_keyed(words, key_hash);
+    const std::uint64_t hash = cmpnt_hash(key);
+    if (const std::size_t hit = find_keyed(list_, map_, words, hash); hit != kNotFound) return {hit, false};
+    return {append_keyed(words, hash).index, true};
   }
 
   // Appends a key known to be absent, for a key of any form that appends

@@ -13,7 +13,9 @@
 //   - `DenseTerms`: basis states of a small register, found through a dense
 //     table from state to position.
 // A place provides `find_or_append(key, c)` (a new term is appended with
-// coefficient c), `get`, `set` and `remove(index, hash)`.
+// coefficient c), `get`, `set` and `remove(index, hash)`; a place whose
+// terms carry their own coefficient (`ShortTerms`) takes the term alone,
+// `find_or_append(term)`, and is added to with `add_term_into(place, term)`.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +37,25 @@ struct TermSlot {
   std::uint64_t hash = 0;
 };
 
+namespace term_sum_detail {
+
+// The place's look-up: a place whose terms carry their coefficient takes
+// the term alone.
+template <class Place, class Key>
+[[gnu::always_inline]] inline TermSlot find_or_append(Place& place, const Key& key, typename Place::value_type c) {
+  if constexpr (requires { place.find_or_append(key); })
+    return place.find_or_append(key);
+  else
+    return place.find_or_append(key, c);
+}
+
+}  // namespace term_sum_detail
+
 // Forced inline: products and applications run it once per term, and the
 // place's steps must fold into the caller's loop.
 template <class Place, class Key>
 [[gnu::always_inline]] inline void add_term_into(Place& place, const Key& key, typename Place::value_type c) {
-  const TermSlot s = place.find_or_append(key, c);
+  const TermSlot s = term_sum_detail::find_or_append(place, key, c);
   // A new term holds c as it was given (no sum with zero, which would turn
   // -0 into +0). Each branch tests its own value, so neither waits on the
   // other's registers.
@@ -50,6 +66,13 @@ template <class Place, class Key>
   const typename Place::value_type now = place.get(s.index) + c;
   place.set(s.index, now);
   if (is_zero(now)) place.remove(s.index, s.hash);
+}
+
+// The same for a place whose terms carry their coefficient (member `c`):
+// the term is its own key.
+template <class Place>
+[[gnu::always_inline]] inline void add_term_into(Place& place, const typename Place::term_type& term) {
+  add_term_into(place, term, term.c);
 }
 
 // A key and its hash, formed ahead by the caller.
@@ -105,6 +128,7 @@ class MappedTerms {
 template <class Term, class Eq>
 class ShortTerms {
  public:
+  using term_type = Term;
   using value_type = decltype(Term::c);
 
   ShortTerms(Term* at, std::size_t capacity, Eq eq) noexcept : at_(at), capacity_(capacity), eq_(eq) {}
@@ -112,7 +136,7 @@ class ShortTerms {
   std::size_t len() const noexcept { return n_; }
   std::size_t room() const noexcept { return capacity_ - n_; }
 
-  [[gnu::always_inline]] TermSlot find_or_append(const Term& t, value_type) {
+  [[gnu::always_inline]] TermSlot find_or_append(const Term& t) {
     std::size_t j = 0;
     while (j < n_ && !eq_(at_[j], t)) ++j;
     if (j != n_) return {j, false};
@@ -154,8 +178,8 @@ class DenseStateIndex {
 
 // One-word basis states of a list (`L`: rows of `n_word` words, 0 or 1, the
 // missing word reading as 0) with their coefficients (a vector of stored
-// values, `values()`), positions kept in a dense index. The index must hold exactly the list's states at their
-// positions, as `index_states` leaves it.
+// values, `values()`), positions kept in a dense index. The index must hold exactly the list's states at
+// their positions, as `index_states` leaves it.
 template <class L, class V>
 class DenseTerms {
  public:

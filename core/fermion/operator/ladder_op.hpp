@@ -5,7 +5,7 @@
 // modes against a register.
 
 #include <cstdint>
-#include <span>
+#include <ranges>
 #include <vector>
 
 #include "core/fermion/errors.hpp"
@@ -30,18 +30,18 @@ struct LadderOps {
   friend bool operator==(const LadderOps&, const LadderOps&) = default;
 };
 
-// The first mode of the lists (or of the operators) at or past the
-// register's mode count. Inline:
-// every push of a general list calls it.
-inline Status<ModeOutOfBounds> check_ladder_modes(std::span<const std::uint64_t> mode_inds,
-                                                  std::uint64_t n_mode) {
-  for (const std::uint64_t m : mode_inds)
-    if (m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
-  return {};
-}
-inline Status<ModeOutOfBounds> check_ladder_modes(std::span<const LadderOp> ops, std::uint64_t n_mode) {
-  for (const LadderOp& op : ops)
-    if (op.mode >= n_mode) return err(ModeOutOfBounds{op.mode, n_mode});
+// The mode an entry of a product names: the entry is a mode of the
+// parallel lists, or an operator.
+constexpr std::uint64_t mode_of(std::uint64_t mode) noexcept { return mode; }
+constexpr std::uint64_t mode_of(const LadderOp& op) noexcept { return op.mode; }
+
+// The first mode of the modes (or of the operators) at or past the
+// register's mode count. Inline: every push of a general list calls it.
+template <std::ranges::input_range R>
+  requires requires(std::ranges::range_reference_t<R> e) { mode_of(e); }
+Status<ModeOutOfBounds> check_ladder_modes(const R& entries, std::uint64_t n_mode) {
+  for (const auto& e : entries)
+    if (const std::uint64_t m = mode_of(e); m >= n_mode) return err(ModeOutOfBounds{m, n_mode});
   return {};
 }
 

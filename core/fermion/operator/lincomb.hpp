@@ -1,8 +1,8 @@
 #pragma once
 
 // What the fermionic linear combinations of every list kind share: their
-// coefficient kinds and the term-wise steps (summing, collecting, adding with
-// a sign) that their algebra is written with. The lists themselves are the
+// coefficient kinds and the term-wise steps (summing, adding with a sign)
+// that their algebra is written with. The lists themselves are the
 // generic component lists of the core, a linear combination is the generic
 // `Lincomb` view over (list, coefficients, map) (operands, read without a
 // map, are `Lincomb<const List, const CV>`), and owned ones are
@@ -21,8 +21,8 @@
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
 #include "core/container/map.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/lincomb.hpp"
-#include "core/container/word_iters/set.hpp"
 #include "core/utils/abort.hpp"
 
 namespace tolvane::fermion {
@@ -118,22 +118,6 @@ OwnedLincomb<List, CV> sum_terms(Lincomb<const List, const CV> terms, std::size_
   return out;
 }
 
-// The terms filed into a fresh map: a component that repeats keeps one
-// place and the coefficient of its last occurrence; nothing is summed and
-// zeros stay. Needs one coefficient per component.
-template <CmpntArrayMut List, FermionCoeffVec CV>
-OwnedLincomb<List, CV> collect(Lincomb<const List, const CV> terms) {
-  const std::size_t n = terms.n_term_all();
-  OwnedLincomb<List, CV> out(terms.list().new_like());
-  CmpntSet<List> set(out.cmpnts, out.map);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t index = set.insert(terms.list().cmpnt_words(i)).first;
-    if (out.coeffs.len() < out.cmpnts.len()) out.coeffs.resize(out.cmpnts.len());
-    out.coeffs.set(index, terms.coeffs().get(i));
-  }
-  return out;
-}
-
 // Adds every term of another list into the linear combination, in order,
 // each coefficient negated when `negative` is set.
 template <CmpntArrayMut List, FermionCoeffVec CV>
@@ -141,22 +125,11 @@ void add_signed(Lincomb<List, CV> out, Lincomb<const List, const CV> terms, bool
   const List& list = terms.list();
   const CV& coeffs = terms.coeffs();
   check(&list != &out.list(), "a linear combination cannot add its own terms in place");
-  const std::size_t n = terms.n_term();
-  // Each term is hashed kAhead terms before it is added, and its home slot in
-  // the map is prefetched meanwhile; the terms are still added in order.
-  constexpr std::size_t kAhead = 16;
-  std::uint64_t hashes[kAhead];
-  for (std::size_t i = 0; i < n + kAhead; ++i) {
-    // Term i - kAhead leaves its slot before term i takes it.
-    if (i >= kAhead) {
-      const std::size_t t = i - kAhead;
-      out.add_term_hashed(list.cmpnt_words(t), hashes[t % kAhead], with_sign(coeffs.get(t), negative));
-    }
-    if (i < n) {
-      hashes[i % kAhead] = cmpnt_hash(list.cmpnt_words(i));
-      out.map().prefetch(hashes[i % kAhead]);
-    }
-  }
+  for_each_hashed_ahead(
+      out.map(), terms.n_term(), [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); },
+      [&](std::size_t i, std::uint64_t hash) {
+        out.add_term_hashed(list.cmpnt_words(i), hash, with_sign(coeffs.get(i), negative));
+      });
 }
 
 }  // namespace tolvane::fermion

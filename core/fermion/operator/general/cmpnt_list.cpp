@@ -98,14 +98,6 @@ LadderOps GeneralCmpntList::get(std::size_t i) const {
   return out;
 }
 
-LadderProduct GeneralCmpntList::get_product(std::size_t i) const {
-  const std::uint64_t n = cmpnt_len(i);
-  LadderProduct out;
-  out.reserve(n);
-  for (std::uint64_t k = 0; k < n; ++k) out.push_back(op(i, k));
-  return out;
-}
-
 Status<SizeOverflow> GeneralCmpntList::ensure_max_len(std::uint64_t n) {
   if (n <= max_string_len_) return {};
   TOLVANE_TRY_ASSIGN(const Widths w, widths(n, modes_));

@@ -50,7 +50,6 @@ class GeneralCmpntList {
   std::uint64_t max_string_len() const noexcept { return max_string_len_; }
   const ModeTable& mode_table() const noexcept { return table_; }
   const BitMatrix& adj() const noexcept { return adj_; }
-  const std::vector<std::uint64_t>& lens() const noexcept { return lens_; }
 
   // --- component-list operations
   std::size_t len() const noexcept { return lens_.size(); }
@@ -79,7 +78,6 @@ class GeneralCmpntList {
   }
   // The modes and flags of component i, in stored order.
   LadderOps get(std::size_t i) const;
-  LadderProduct get_product(std::size_t i) const;
 
   // Appends the product. The lists must be equally long (the call aborts
   // otherwise); a mode at or past the register is refused, then the list

@@ -172,7 +172,6 @@ Result<OwnedGeneralLincomb<CV>, SizeOverflow> to_general(NormalLincomb<const CV>
 // terms gives SizeOverflow.
 namespace general_lincomb_detail {
 
-
 // Running products of at most this many terms are kept on the stack.
 inline constexpr std::size_t kWordTerms = 64;
 
@@ -206,8 +205,7 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
       if (rows > sum.room()) return std::nullopt;
       const T c = cur[t].c * coeff_one<T>();
       expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) __attribute__((always_inline)) {
-        const OneWordTerm<T> term{cre[0], ann[0], with_sign(c, negative)};
-        add_term_into(sum, term, term.c);
+        add_term_into(sum, OneWordTerm<T>{cre[0], ann[0], with_sign(c, negative)});
       });
     }
     std::swap(cur, next);
@@ -223,7 +221,7 @@ template <FermionCoeffVec CV>
 Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<const CV> terms) {
   using T = typename CV::value_type;
   using general_lincomb_detail::kWordTerms;
-    const GeneralCmpntList& list = terms.list();
+  const GeneralCmpntList& list = terms.list();
   const Modes& modes = list.modes();
   OwnedNormalLincomb<CV> result{NormalCmpntList(modes)};
   const NormalLincomb<CV> sum = result.view();

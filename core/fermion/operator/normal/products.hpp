@@ -161,7 +161,6 @@ class NormalProductExpander {
     return plan(lhs.cre_row(i), lhs.ann_row(i), rhs.cre_row(j), rhs.ann_row(j));
   }
 
-  std::uint64_t n_rows() const noexcept { return rows_; }
   // The free common modes of a plan that gave kUncountable.
   std::uint64_t n_free() const noexcept { return free_.size(); }
 

@@ -37,18 +37,10 @@ struct FermionSpringsReader {
   }
 };
 
-// One fermion springs list from a text of components (first "*" part only).
-inline Result<FermionSprings, BadParse> parse_fermion_springs(std::string_view text) {
-  return parse_springs<FermionSprings>(text, FermionSpringsReader{});
-}
 // One fermion springs list from a text that must hold exactly one part;
 // nullopt when it holds none or several.
 inline Result<std::optional<FermionSprings>, BadParse> parse_fermion_springs_one_part(std::string_view text) {
   return parse_springs_one_part<FermionSprings>(text, FermionSpringsReader{});
-}
-// Fermion springs parts, one per "*" position.
-inline Result<SpringsParts<FermionSprings>, BadParse> parse_fermion_springs_parts(std::string_view text) {
-  return parse_springs_parts<FermionSprings>(text, FermionSpringsReader{});
 }
 
 }  // namespace tolvane::fermion
