@@ -17,6 +17,7 @@
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
 #include "core/container/word_iters/lincomb.hpp"
+#include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/container/word_iters/term_sum.hpp"
 #include "core/utils/path_choice.hpp"
@@ -70,6 +71,57 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
   return true;
 }
 
+// A one-word basis state (no word on a register of no bits) as the
+// add-term step finds and appends it: compared and appended as a bare word,
+// where a view of words (`WordsKey`) copies it through a span per new term.
+struct StateWordKey {
+  std::uint64_t word;
+
+  template <class L>
+  [[gnu::always_inline]] bool matches(const L& list, std::size_t i) const {
+    return list.first_word(i) == word;
+  }
+  // A row of no words takes nothing from `word`.
+  template <class L>
+  void append_to(L& list) const {
+    list.bits().push_row(&word);
+  }
+  // Images lie on the output's register, so the word is the row as stored.
+  template <class L>
+  bool stored_as_is(const L&, std::size_t) const noexcept {
+    return true;
+  }
+};
+
+// An image waiting in the hash-ahead ring.
+template <class T>
+struct WordImage {
+  std::uint64_t word;
+  T c;
+};
+
+// The hashed path for states of one word or none: images are formed and
+// hashed ahead of their add (hash_ahead.hpp), so the map's slot of each is
+// fetched while earlier ones are added; the adds keep the plain loop's order.
+template <class L, class V, class Image>
+void add_word_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, Image& image) {
+  using T = typename V::value_type;
+  const bool has_word = out.list().bits().n_word() != 0;
+  MappedTerms<L, V> terms(out.list(), out.coeffs(), out.map());
+  for_each_product_hashed_ahead<WordImage<T>>(
+      out.map(), n_op, n_state,
+      [&](std::size_t p) __attribute__((always_inline)) {
+        return [&, p](std::size_t s, auto& emit) __attribute__((always_inline)) {
+          std::uint64_t word = 0;
+          if (const auto c = image(p, s, &word))
+            emit(cmpnt_hash(has_word ? std::optional<std::uint64_t>(word) : std::nullopt), WordImage<T>{word, *c});
+        };
+      },
+      [&](const WordImage<T>& item, std::uint64_t hash) __attribute__((always_inline)) {
+        add_term_into(terms, HashedKey<StateWordKey>{{item.word}, hash}, item.c);
+      });
+}
+
 }  // namespace state_images_detail
 
 // Adds, for every operator term p < n_op (outer) and state term s < n_state
@@ -82,10 +134,13 @@ template <class L, class V, class Image>
 void add_state_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
                       PathChoice path, Image&& image) {
   const std::size_t n_word = out.list().bits().n_word();
-  if (n_word <= 1 && state_images_detail::dense_fits(n_bit, n_state, out.list().len(), path) &&
-      state_images_detail::add_dense(out, n_op, n_state, n_bit, image))
+  if (n_word <= 1) {
+    if (!state_images_detail::dense_fits(n_bit, n_state, out.list().len(), path) ||
+        !state_images_detail::add_dense(out, n_op, n_state, n_bit, image))
+      state_images_detail::add_word_images(out, n_op, n_state, image);
     return;
-  std::vector<std::uint64_t> row(std::max<std::size_t>(n_word, 1));
+  }
+  std::vector<std::uint64_t> row(n_word);
   const CmpntWords key(WordSpan(row.data(), n_word));
   for (std::size_t p = 0; p < n_op; ++p)
     for (std::size_t s = 0; s < n_state; ++s)
