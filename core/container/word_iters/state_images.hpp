@@ -48,8 +48,8 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // found elsewhere), a state held twice, or fewer coefficients than states.
 // Otherwise the map is rebuilt from the list before returning, also when
 // the work is cut short by an exception.
-template <class L, class V, class Image>
-bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit, Image& image) {
+template <class L, class V, class ImagesOf>
+bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit, ImagesOf& images_of) {
   L& list = out.list();
   CmpntMap& map = out.map();
   if (map.count() != list.len()) return false;
@@ -60,9 +60,11 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
     if (find_cmpnt(list, map, list.cmpnt_words(i)) != i) return false;
   try {
     std::uint64_t word = 0;
-    for (std::size_t p = 0; p < n_op; ++p)
+    for (std::size_t p = 0; p < n_op; ++p) {
+      const auto image = images_of(p);
       for (std::size_t s = 0; s < n_state; ++s)
-        if (const auto c = image(p, s, &word)) add_term_into(terms, word, *c);
+        if (const auto c = image(s, &word)) add_term_into(terms, word, *c);
+    }
   } catch (...) {
     refresh_map(map, list);
     throw;
@@ -103,17 +105,17 @@ struct WordImage {
 // The hashed path for states of one word or none: images are formed and
 // hashed ahead of their add (hash_ahead.hpp), so the map's slot of each is
 // fetched while earlier ones are added; the adds keep the plain loop's order.
-template <class L, class V, class Image>
-void add_word_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, Image& image) {
+template <class L, class V, class ImagesOf>
+void add_word_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, ImagesOf& images_of) {
   using T = typename V::value_type;
   const bool has_word = out.list().bits().n_word() != 0;
   MappedTerms<L, V> terms(out.list(), out.coeffs(), out.map());
   for_each_product_hashed_ahead<WordImage<T>>(
       out.map(), n_op, n_state,
       [&](std::size_t p) __attribute__((always_inline)) {
-        return [&, p](std::size_t s, auto& emit) __attribute__((always_inline)) {
+        return [&, image = images_of(p)](std::size_t s, auto& emit) __attribute__((always_inline)) {
           std::uint64_t word = 0;
-          if (const auto c = image(p, s, &word))
+          if (const auto c = image(s, &word))
             emit(cmpnt_hash(has_word ? std::optional<std::uint64_t>(word) : std::nullopt), WordImage<T>{word, *c});
         };
       },
@@ -125,26 +127,30 @@ void add_word_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, I
 }  // namespace state_images_detail
 
 // Adds, for every operator term p < n_op (outer) and state term s < n_state
-// (inner), the image that `image(p, s, row)` writes into `row` (as many
+// (inner), the image that `images_of(p)(s, row)` writes into `row` (as many
 // words as the output's rows) with the coefficient it returns (none: the
-// image vanishes) into `out`, as `Lincomb::add_term` adds it. States of one
-// word or none on a register of n_bit bits may take the dense path, which
-// leaves `out` and its map as the hashed path does.
-template <class L, class V, class Image>
+// image vanishes) into `out`, as `Lincomb::add_term` adds it. `images_of(p)`
+// is called once per operator term, so that what the term's images share
+// is read once, into the returned function's own copy. States of one word
+// or none on a register of n_bit bits may take the dense path, which leaves
+// `out` and its map as the hashed path does.
+template <class L, class V, class ImagesOf>
 void add_state_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
-                      PathChoice path, Image&& image) {
+                      PathChoice path, ImagesOf&& images_of) {
   const std::size_t n_word = out.list().bits().n_word();
   if (n_word <= 1) {
     if (!state_images_detail::dense_fits(n_bit, n_state, out.list().len(), path) ||
-        !state_images_detail::add_dense(out, n_op, n_state, n_bit, image))
-      state_images_detail::add_word_images(out, n_op, n_state, image);
+        !state_images_detail::add_dense(out, n_op, n_state, n_bit, images_of))
+      state_images_detail::add_word_images(out, n_op, n_state, images_of);
     return;
   }
   std::vector<std::uint64_t> row(n_word);
   const CmpntWords key(WordSpan(row.data(), n_word));
-  for (std::size_t p = 0; p < n_op; ++p)
+  for (std::size_t p = 0; p < n_op; ++p) {
+    const auto image = images_of(p);
     for (std::size_t s = 0; s < n_state; ++s)
-      if (const auto c = image(p, s, row.data())) out.add_term(key, *c);
+      if (const auto c = image(s, row.data())) out.add_term(key, *c);
+  }
 }
 
 }  // namespace tolvane
