@@ -26,21 +26,29 @@ namespace tolvane {
 
 namespace state_images_detail {
 
-// Registers this small always take the table (16 KiB at most).
+// Registers this small always take the table (16 KiB at most): it is the
+// faster look-up there from a handful of states on
+// (BM_ApplyToState_PauliPath plain and fast, 12/8/20: 15.5 against 11.3 us).
 inline constexpr std::size_t kDenseFloorBits = 12;
 
-// The table holds 4 bytes per basis state of the register: it is taken when
-// that is at most four entries per term of the state and of the output
-// together (so no more than the 16 bytes per term that their coefficients
-// alone take), or the register is tiny. `Fast` takes it whenever the
-// register is narrow enough for it at all.
+// The table holds 4 bytes per basis state of the register: wider registers
+// take it when that is at most this many entries per term of the state and
+// of the output together, so no more than the 16 bytes per term that their
+// coefficients alone take. At that size the table is the faster look-up
+// too (BM_ApplyToState_PauliPath plain and fast: 16/16384/20 3.3 times,
+// 20/262144/8 1.25 times faster).
+inline constexpr std::size_t kDenseEntriesPerTerm = 4;
+
+// Whether the table is taken: always on a register of kDenseFloorBits bits
+// or fewer, else at kDenseEntriesPerTerm entries a term or fewer. `Fast`
+// takes it whenever the register is narrow enough for it at all.
 inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out, PathChoice path) {
   if (path == PathChoice::Plain || n_bit > DenseStateIndex::kMaxBits) return false;
   if (path == PathChoice::Fast || n_bit <= kDenseFloorBits) return true;
   const std::size_t n_basis = std::size_t{1} << n_bit;
   // The sum and the product cannot wrap: both counts are lengths of lists in
   // memory, and n_basis is at most 2^30.
-  return n_basis / 4 <= n_state + n_out;
+  return n_basis / kDenseEntriesPerTerm <= n_state + n_out;
 }
 
 // The dense path; false, with nothing changed, when the output is not one
