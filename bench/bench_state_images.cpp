@@ -19,7 +19,8 @@ namespace tolvane {
 namespace {
 
 // n distinct random words of n_bit bits with random complex coefficients.
-std::vector<std::uint64_t> random_words(std::mt19937_64& rng, std::size_t n_bit, std::size_t n, ComplexVec& coeffs) {
+std::vector<std::uint64_t> random_words(std::mt19937_64& rng, std::size_t n_bit, std::size_t n,
+                                        ComplexVec& coeffs) {
   std::unordered_set<std::uint64_t> seen;
   std::vector<std::uint64_t> words;
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -62,7 +63,8 @@ void BM_ApplyToState_Normal_1000Terms_20Modes(benchmark::State& state) {
     op.coeffs.push(Complex{u(rng), u(rng)});
   }
   ComplexVec kc;
-  const FermionStateList ket = state_list(FermionStateList(Modes::count(kModes)), random_words(rng, kModes, n_state, kc));
+  const FermionStateList ket =
+      state_list(FermionStateList(Modes::count(kModes)), random_words(rng, kModes, n_state, kc));
   std::size_t n_out = 0;
   for (auto _ : state) {
     FermionStateList out(Modes::count(kModes));
@@ -126,8 +128,12 @@ void path_cases(benchmark::internal::Benchmark* b) {
   b->Args({20, 65536, 8})->Args({20, 262144, 8})->Args({20, 1048576, 8});
   b->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_ApplyToState_PauliPath<PathChoice::Plain>)->Name("BM_ApplyToState_PauliPath/plain")->Apply(path_cases);
-BENCHMARK(BM_ApplyToState_PauliPath<PathChoice::Fast>)->Name("BM_ApplyToState_PauliPath/fast")->Apply(path_cases);
+BENCHMARK(BM_ApplyToState_PauliPath<PathChoice::Plain>)
+    ->Name("BM_ApplyToState_PauliPath/plain")
+    ->Apply(path_cases);
+BENCHMARK(BM_ApplyToState_PauliPath<PathChoice::Fast>)
+    ->Name("BM_ApplyToState_PauliPath/fast")
+    ->Apply(path_cases);
 
 }  // namespace
 }  // namespace tolvane

@@ -16,8 +16,8 @@
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/map.hpp"
-#include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/hash_ahead.hpp"
+#include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/container/word_iters/term_sum.hpp"
 #include "core/utils/path_choice.hpp"
@@ -57,7 +57,8 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // Otherwise the map is rebuilt from the list before returning, also when
 // the work is cut short by an exception.
 template <class L, class V, class ImagesOf>
-bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit, ImagesOf& images_of) {
+bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
+               ImagesOf& images_of) {
   L& list = out.list();
   CmpntMap& map = out.map();
   if (map.count() != list.len()) return false;
@@ -124,7 +125,8 @@ void add_word_images(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, I
         return [&, image = images_of(p)](std::size_t s, auto& emit) __attribute__((always_inline)) {
           std::uint64_t word = 0;
           if (const auto c = image(s, &word))
-            emit(cmpnt_hash(has_word ? std::optional<std::uint64_t>(word) : std::nullopt), WordImage<T>{word, *c});
+            emit(cmpnt_hash(has_word ? std::optional<std::uint64_t>(word) : std::nullopt),
+                 WordImage<T>{word, *c});
         };
       },
       [&](const WordImage<T>& item, std::uint64_t hash) __attribute__((always_inline)) {

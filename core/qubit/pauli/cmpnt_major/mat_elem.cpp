@@ -142,7 +142,7 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
   }
   add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p) {
     return [xp = x[p], zp = z[p], f = &phased[4 * p], kets = ket.data(), ds = d.data()](std::size_t s,
-                                                                                       std::uint64_t* row) {
+                                                                                        std::uint64_t* row) {
       const Complex fe = f[apply_pauli_rows(row, &kets[s], &xp, &zp, 1)];
       if constexpr (std::is_same_v<V, Complex>) {
         return std::optional<Complex>(fe * ds[s]);
@@ -169,7 +169,8 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   const bool mirror = mirrors<CV>(op);
   // The walk looks up each state's flip words, the loop each pair of states:
   // Auto takes the loop where the flip words are many more than the states.
-  const bool loop = path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
+  const bool loop =
+      path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
   if (loop) {
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
