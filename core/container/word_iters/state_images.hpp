@@ -5,10 +5,9 @@
 // (operator term outer, state term inner) is added into the output with the
 // add-term rule. The output's position of an image is found through a dense
 // table of the register's basis states where that table is small beside the
-// state and the output, else through the output's map; both give the same
-// terms in the same order.
+// state and the output, else through the output's map (one-word images
+// hashed ahead of their add); both give the same terms in the same order.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
