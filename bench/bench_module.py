@@ -64,6 +64,7 @@ def main():
     bench_single_strings_and_states()
     bench_lincombs()
     bench_fermion_lincombs()
+    bench_apply_to_sparse_states()
     bench_single_products_vs_stim()
 
 
@@ -258,6 +259,38 @@ def bench_on_states(label, h, hc, new_states, n, rng, n_state=300):
     report(f"{label}apply_to_state_complex ({n_term} terms, {n_state} states)", apply, 1, n_term * n_state)
     report(f"{label}mat_elem_complex ({n_term} terms, {n_state} x {n_state} states)",
            lambda: h.mat_elem_complex(hc, st, sc, st, sc), 1, n_term * n_state)
+
+
+def bench_apply_to_sparse_states():
+    """apply_to_state_complex of 1000 terms on random sparse basis states, into a fresh output per
+    call: two-body normal-ordered terms on 20 modes (300 and 2048 states) and Pauli strings on 20
+    and 30 qubits (300 states), all found through the output's map. States are written out bit by
+    bit, so no register-sized array is made."""
+    rng = np.random.default_rng(37)
+    n_term = 1000
+    ops = {
+        "normal": lambda n: two_body(rng, n, n_term),
+        "Pauli": lambda n: (pauli_array(random_letters(rng, n_term, n)),
+                            tv.ComplexVec.from_array(random_coeffs(rng, n_term))),
+    }
+    for label, n, n_state in (("normal", 20, 300), ("normal", 20, 2048), ("Pauli", 20, 300), ("Pauli", 30, 300)):
+        h, hc = ops[label](n)
+        if label == "normal":
+            reg, cls, unit = tv.Modes.from_count(n), tv.FermionStateArray, "modes"
+        else:
+            reg, cls, unit = tv.Qubits.from_count(n), tv.QubitStateArray, "qubits"
+        words = rng.choice(2**n, n_state, replace=False)
+        text = ", ".join("[" + ", ".join(str((int(w) >> j) & 1) for j in range(n)) + "]" for w in words)
+        st, sc = cls(reg, tv.BinarySprings(text)), tv.ComplexVec.from_array(random_coeffs(rng, n_state))
+
+        def apply(h=h, hc=hc, st=st, sc=sc, cls=cls, reg=reg):
+            out, m, oc = cls(reg), tv.Map(), tv.ComplexVec()
+            h.apply_to_state_complex(hc, st, sc, out, m, oc)
+            return out
+
+        # A call takes milliseconds, where one timing swings: the best of many.
+        report(f"{label} apply_to_state_complex ({n_term} terms, {n} {unit}, {n_state} states)", apply, 3,
+               n_term * n_state)
 
 
 def dense_states(n, psi):

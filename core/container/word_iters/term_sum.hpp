@@ -158,6 +158,10 @@ class ShortTerms {
 // in a list of states, or none: a state is its own index into the table.
 class DenseStateIndex {
  public:
+  // A cap of memory, set by no timing: the table of 30 bits takes 4 GiB,
+  // and the entries-per-term rule of state application takes it there only
+  // for 2^28 terms, whose coefficients alone take as much. Past 20 bits
+  // BM_ApplyToState_PauliPath (20/1048576/8) still finds it the faster.
   static constexpr std::size_t kMaxBits = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
 

@@ -116,10 +116,12 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
   const std::size_t n_word = in.bits().n_word();
   const CmpntList& ops = op.list();
   if (n_word > 1) {
-    add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p, std::size_t s, std::uint64_t* row) {
-      const std::uint8_t e =
-          apply_pauli_rows(row, in.row(s).data(), ops.x_part().row(p).data(), ops.z_part().row(p).data(), n_word);
-      return std::optional<Complex>(phase_times(e, op.coeffs().get(p), state.coeffs().get(s)));
+    add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p) {
+      return [&, x = ops.x_part().row(p).data(), z = ops.z_part().row(p).data(), c = op.coeffs().get(p)](
+                 std::size_t s, std::uint64_t* row) {
+        const std::uint8_t e = apply_pauli_rows(row, in.row(s).data(), x, z, n_word);
+        return std::optional<Complex>(phase_times(e, c, state.coeffs().get(s)));
+      };
     });
     return {};
   }
@@ -138,13 +140,16 @@ Status<DifferentQubits> apply_to_state(PauliLincomb<const CV> op, QubitStateLinc
     ket[s] = in.first_word(s);
     d[s] = state.coeffs().get(s);
   }
-  add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p, std::size_t s, std::uint64_t* row) {
-    const Complex f = phased[4 * p + apply_pauli_rows(row, &ket[s], &x[p], &z[p], 1)];
-    if constexpr (std::is_same_v<V, Complex>) {
-      return std::optional<Complex>(f * d[s]);
-    } else {
-      return std::optional<Complex>(Complex{f.re * d[s], f.im * d[s]});
-    }
+  add_state_images(out, n_op, n_state, in.n_qubit(), path, [&](std::size_t p) {
+    return [xp = x[p], zp = z[p], f = &phased[4 * p], kets = ket.data(), ds = d.data()](std::size_t s,
+                                                                                        std::uint64_t* row) {
+      const Complex fe = f[apply_pauli_rows(row, &kets[s], &xp, &zp, 1)];
+      if constexpr (std::is_same_v<V, Complex>) {
+        return std::optional<Complex>(fe * ds[s]);
+      } else {
+        return std::optional<Complex>(Complex{fe.re * ds[s], fe.im * ds[s]});
+      }
+    };
   });
   return {};
 }
@@ -164,7 +169,8 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   const bool mirror = mirrors<CV>(op);
   // The walk looks up each state's flip words, the loop each pair of states:
   // Auto takes the loop where the flip words are many more than the states.
-  const bool loop = path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
+  const bool loop =
+      path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
   if (loop) {
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {

@@ -156,7 +156,7 @@ class FlipIndexedOp {
   std::vector<std::uint64_t> cre_, ann_;
   std::vector<T> coeffs_;
   std::vector<std::uint64_t> run_flip_;
-  std::vector<std::size_t> run_start_;  // one more than the runs: the last holds the end
+  std::vector<std::size_t> run_start_;    // one more than the runs: the last holds the end
   tolvane::detail::FlatIndexTable runs_;  // flip word -> run
 };
 
@@ -186,13 +186,15 @@ Status<DifferentSpaces> apply_to_state(NormalLincomb<const CV> op, FermionStateL
     words[j] = state.list().first_word(j);
     coeffs[j] = state.coeffs().get(j);
   }
-  add_state_images(out, flat.len(), n_state, op.list().modes().len(), path,
-                   [&](std::size_t i, std::size_t j, std::uint64_t* row) -> std::optional<T> {
-                     const auto r = apply_normal_cmpnt_to_state_word(flat.cre[i], flat.ann[i], words[j]);
-                     if (!r) return std::nullopt;
-                     *row = r->state;
-                     return with_sign(flat.coeffs[i], r->negative) * coeffs[j];
-                   });
+  add_state_images(out, flat.len(), n_state, op.list().modes().len(), path, [&](std::size_t i) {
+    return [cre = flat.cre[i], ann = flat.ann[i], c = flat.coeffs[i], ket = words.data(),
+            ket_c = coeffs.data()](std::size_t j, std::uint64_t* row) -> std::optional<T> {
+      const auto r = apply_normal_cmpnt_to_state_word(cre, ann, ket[j]);
+      if (!r) return std::nullopt;
+      *row = r->state;
+      return with_sign(c, r->negative) * ket_c[j];
+    };
+  });
   return {};
 }
 
