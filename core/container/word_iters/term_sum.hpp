@@ -15,6 +15,7 @@
 // A place provides `find_or_append(key, c)` (a new term is appended with
 // coefficient c), `get`, `set` and `remove(index, hash)`.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -59,7 +60,11 @@ struct HashedKey {
   std::uint64_t hash;
 };
 
-// A list with its coefficient vector and its map. A map out of step keeps
+// A list with its coefficient vector and its map. A new term's row, map
+// entry and coefficient go in together or not at all: the coefficient is
+// pushed first, and taken back (shrinking allocates nothing) when the row or
+// its entry cannot be had, so a failure leaves the three in step with the
+// terms added before it. Removal allocates nothing. A map out of step keeps
 // its own bookkeeping (see `CmpntSet::append_keyed`), and a term the map
 // cannot remove stays with its zero.
 template <CmpntArrayMut A, class V>
@@ -73,15 +78,19 @@ class MappedTerms {
   [[gnu::always_inline]] TermSlot find_or_append(const HashedKey<Key>& k, value_type c) {
     if (const std::size_t hit = find_keyed(list_, map_, k.key, k.hash); hit != kNotFound) return {hit, false, k.hash};
     const std::size_t n = list_.len();
-    const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
-    // In step, the new term is the last one of both the list and the vector.
-    if (r.index == n && coeffs_.len() == n) {
-      coeffs_.push(c);
-    } else {
-      coeffs_.resize(list_.len());
-      coeffs_.set(r.index, c);
+    if (coeffs_.len() != n) [[unlikely]]
+      return append_out_of_step(k, c);
+    coeffs_.push(c);
+    try {
+      const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
+      // Out of step, the map names another place than the vector's last.
+      if (r.index != n) [[unlikely]]
+        move_last_coeff(r.index);
+      return {r.index, true, r.hash};
+    } catch (...) {
+      coeffs_.resize(n);
+      throw;
     }
-    return {r.index, true, r.hash};
   }
   value_type get(std::size_t i) const { return coeffs_.get(i); }
   void set(std::size_t i, value_type v) { coeffs_.set(i, v); }
@@ -92,6 +101,22 @@ class MappedTerms {
   }
 
  private:
+  // A vector of another length than the list: no whole terms to keep, only
+  // the places the map names.
+  template <class Key>
+  [[gnu::noinline]] TermSlot append_out_of_step(const HashedKey<Key>& k, value_type c) {
+    const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
+    coeffs_.resize(list_.len());
+    coeffs_.set(r.index, c);
+    return {r.index, true, r.hash};
+  }
+  [[gnu::noinline]] void move_last_coeff(std::size_t index) {
+    const std::size_t last = coeffs_.len() - 1;
+    const value_type c = coeffs_.get(last);
+    coeffs_.set(last, value_type{});
+    coeffs_.set(index, c);
+  }
+
   A& list_;
   V& coeffs_;
   CmpntMap& map_;
@@ -142,6 +167,8 @@ class DenseStateIndex {
             kNone) {}
 
   std::size_t size() const noexcept { return at_.size(); }
+  // Gives the table's memory back; the index then holds no state.
+  void release() noexcept { std::vector<std::uint32_t>().swap(at_); }
   // The table reads states of the register only; a wider state aborts.
   std::uint32_t& at(std::uint64_t state) {
     check(state < at_.size(), "state past the dense index");
@@ -154,15 +181,20 @@ class DenseStateIndex {
 
 // One-word basis states of a list (`L`: rows of `n_word` words, 0 or 1, the
 // missing word reading as 0) with their coefficients (a vector of stored
-// values, `values()`), positions kept in a dense index. The index must hold exactly the list's states at their
-// positions, as `index_states` leaves it.
+// values, `values()`), positions kept in a dense index. The index must hold
+// exactly the list's states at their positions, as `index_states` leaves it.
+// The list's map is not kept: the caller files the terms again at the end
+// (`refile_map`), and so that this needs no memory the map's room is grown
+// with the list's. Room for the three is claimed ahead, doubling, before a
+// term is appended, so an append that fails changes nothing and the others
+// cannot fail.
 template <class L, class V>
 class DenseTerms {
  public:
   using value_type = typename V::value_type;
 
-  DenseTerms(L& list, V& coeffs, DenseStateIndex& index) noexcept
-      : list_(list), coeffs_(coeffs), index_(index), n_word_(list.bits().n_word()) {}
+  DenseTerms(L& list, V& coeffs, DenseStateIndex& index, CmpntMap& map) noexcept
+      : list_(list), coeffs_(coeffs), index_(index), map_(map), n_word_(list.bits().n_word()) {}
 
   // False, with the index left partly filled, when the list holds a state
   // twice or one past the index, or its coefficients are not one per state.
@@ -181,6 +213,8 @@ class DenseTerms {
     std::uint32_t& at = index_.at(state);
     if (at != DenseStateIndex::kNone) return {at, false};
     const std::size_t n = list_.len();
+    if (n >= room_) [[unlikely]]
+      claim_room();
     list_.resize(n + 1);
     if (n_word_ != 0) list_.row_mut(n)[0] = state;
     coeffs_.push(c);
@@ -201,10 +235,24 @@ class DenseTerms {
   }
 
  private:
+  // Twice the terms held (at least 16), in each of the three; a part that
+  // cannot grow throws before any term changes. The index never holds more
+  // than 2^32 - 1 states, so the count stays below what a vector can hold.
+  [[gnu::noinline]] void claim_room() {
+    const std::size_t n = list_.len();
+    const std::size_t want = std::max<std::size_t>(2 * n, 16);
+    list_.bits().reserve(want);
+    coeffs_.reserve(want);
+    map_.reserve(want);
+    room_ = want;
+  }
+
   L& list_;
   V& coeffs_;
   DenseStateIndex& index_;
+  CmpntMap& map_;
   std::size_t n_word_;
+  std::size_t room_ = 0;
 };
 
 }  // namespace tolvane
