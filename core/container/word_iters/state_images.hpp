@@ -59,6 +59,8 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
   if (!terms.index_states()) return false;
   for (std::size_t i = 0; i < list.len(); ++i)
     if (find_cmpnt(list, map, list.cmpnt_words(i)) != i) return false;
+  // The entries would go stale as terms move; only the room is kept.
+  map.clear_keep_room();
   try {
     std::uint64_t word = 0;
     for (std::size_t p = 0; p < n_op; ++p)

@@ -235,16 +235,20 @@ class DenseTerms {
   }
 
  private:
-  // Twice the terms held (at least 16), in each of the three; a part that
-  // cannot grow throws before any term changes. The index never holds more
-  // than 2^32 - 1 states, so the count stays below what a vector can hold.
+  // Room for one more term in each of the three: the list and the vector
+  // double (at least 16), the map grows as it always does, by doubling its
+  // table. A part that cannot grow throws before any term changes. The index
+  // never holds more than 2^32 - 1 states, so the counts cannot wrap.
   [[gnu::noinline]] void claim_room() {
     const std::size_t n = list_.len();
-    const std::size_t want = std::max<std::size_t>(2 * n, 16);
-    list_.bits().reserve(want);
-    coeffs_.reserve(want);
-    map_.reserve(want);
-    room_ = want;
+    if (n >= list_room_) {
+      const std::size_t want = std::max<std::size_t>(2 * n, 16);
+      list_.bits().reserve(want);
+      coeffs_.reserve(want);
+      list_room_ = want;
+    }
+    if (n >= map_.room()) map_.reserve(n + 1);
+    room_ = std::min(list_room_, map_.room());
   }
 
   L& list_;
@@ -252,6 +256,7 @@ class DenseTerms {
   DenseStateIndex& index_;
   CmpntMap& map_;
   std::size_t n_word_;
+  std::size_t list_room_ = 0;
   std::size_t room_ = 0;
 };
 
