@@ -13,19 +13,10 @@ import random
 import resource
 import subprocess
 import sys
-import time
 
 import pytest
 
-from _tolvane import (
-    FermionStateArray,
-    Map,
-    Modes,
-    NormalFermionOperatorArray,
-    QubitPauliArray,
-    Qubits,
-    QubitStateArray,
-)
+from _tolvane import FermionStateArray, Map, Modes, NormalFermionOperatorArray, QubitPauliArray, Qubits, QubitStateArray
 from pauli_oracle import complex_vec, letters_of, pauli_array, real_vec, states
 
 N = NormalFermionOperatorArray
@@ -34,18 +25,19 @@ MB = 1 << 20
 K = 10  # 2^K operator terms on 2^K states: 2^(2K) distinct images or products
 
 
-def vm_size():
+def status_bytes(field):
+    """A size the kernel reports for this process (VmSize, VmPeak), in bytes."""
     with open("/proc/self/status") as f:
         for line in f:
-            if line.startswith("VmSize:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) * 1024
-    raise RuntimeError("no VmSize")
+    raise RuntimeError(f"no {field}")
 
 
 def limited(headroom, call):
     """call() under an address-space limit `headroom` bytes above the process's size; the error's
     type name, or None when it computed."""
-    resource.setrlimit(resource.RLIMIT_AS, (vm_size() + headroom, resource.RLIM_INFINITY))
+    resource.setrlimit(resource.RLIMIT_AS, (status_bytes("VmSize") + headroom, resource.RLIM_INFINITY))
     try:
         call()
         return None
@@ -260,24 +252,18 @@ def test_a_call_that_runs_out_of_memory_leaves_its_output_in_step(name, twin):
 PAIRS = 18  # a_0 ... a_17 a+_0 ... a+_17 on 64 modes: 2^18 terms
 
 
-def vm_peak():
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith("VmPeak:"):
-                return int(line.split()[1]) * 1024
-    raise RuntimeError("no VmPeak")
-
-
 def ordering_sweep_child():
     ops = [(j, False) for j in range(PAIRS)] + [(j, True) for j in range(PAIRS)]
     modes = Modes.from_count(64)
-    start = vm_size()
+    start = status_bytes("VmSize")
     N.from_ladder_product(modes, ops)
-    need = vm_peak() - start
+    need = status_bytes("VmPeak") - start
     outcomes = []
-    for eighth in range(2, 13):
+    # The limits around the need, where the room's doubling fails but the terms may still fit,
+    # in steps of 2.5 per cent; the last two are clear of it.
+    for fortieth in list(range(36, 49)) + [60, 80]:
         result = []
-        outcome = limited(need * eighth // 8, lambda: result.append(N.from_ladder_product(modes, ops)))
+        outcome = limited(need * fortieth // 40, lambda: result.append(N.from_ladder_product(modes, ops)))
         if outcome is None:
             assert len(result[0][0]) == len(result[0][1]) == 1 << PAIRS
             outcome = "computed"
@@ -287,7 +273,8 @@ def ordering_sweep_child():
 
 
 def test_normal_ordering_near_its_limit_computes_or_refuses_in_its_usual_time():
-    # Copying the running product on every claim of room would take hours here: the timeout ends it.
-    outcomes = run_child("import test_memory_limits as t; t.ordering_sweep_child()", 60).split()
+    # Each run takes about 0.2 s. Copying the running product on every claim of room took 5 to 10 s
+    # a run in this window (and past 120 s for 2^22 terms): the timeout ends that.
+    outcomes = run_child("import test_memory_limits as t; t.ordering_sweep_child()", 30).split()
     assert set(outcomes) <= {"computed", "MemoryError"}
     assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed"

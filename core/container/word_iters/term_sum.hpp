@@ -61,12 +61,12 @@ struct HashedKey {
 };
 
 // A list with its coefficient vector and its map. A new term's row, map
-// entry and coefficient go in together or not at all: the coefficient is
-// pushed first, and taken back (shrinking allocates nothing) when the row or
-// its entry cannot be had, so a failure leaves the three in step with the
-// terms added before it. Removal allocates nothing. A map out of step keeps
-// its own bookkeeping (see `CmpntSet::append_keyed`), and a term the map
-// cannot remove stays with its zero.
+// entry and coefficient go in together or not at all: the row and its entry
+// go in together (`CmpntSet::append_keyed`), and a coefficient that cannot
+// be had takes them out again (removal allocates nothing), so a failure
+// leaves the three in step with the terms added before it. A map out of
+// step keeps its own bookkeeping (see `CmpntSet::append_keyed`), and a term
+// the map cannot remove stays with its zero.
 template <CmpntArrayMut A, class V>
 class MappedTerms {
  public:
@@ -78,19 +78,20 @@ class MappedTerms {
   [[gnu::always_inline]] TermSlot find_or_append(const HashedKey<Key>& k, value_type c) {
     if (const std::size_t hit = find_keyed(list_, map_, k.key, k.hash); hit != kNotFound) return {hit, false, k.hash};
     const std::size_t n = list_.len();
-    if (coeffs_.len() != n) [[unlikely]]
-      return append_out_of_step(k, c);
-    coeffs_.push(c);
-    try {
-      const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
-      // Out of step, the map names another place than the vector's last.
-      if (r.index != n) [[unlikely]]
-        move_last_coeff(r.index);
-      return {r.index, true, r.hash};
-    } catch (...) {
-      coeffs_.resize(n);
-      throw;
+    const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
+    // In step, the new term is the last one of both the list and the vector.
+    if (r.index == n && coeffs_.len() == n) [[likely]] {
+      try {
+        coeffs_.push(c);
+      } catch (...) {
+        take_back(r.hash, n);
+        throw;
+      }
+    } else {
+      coeffs_.resize(list_.len());
+      coeffs_.set(r.index, c);
     }
+    return {r.index, true, r.hash};
   }
   value_type get(std::size_t i) const { return coeffs_.get(i); }
   void set(std::size_t i, value_type v) { coeffs_.set(i, v); }
@@ -101,20 +102,10 @@ class MappedTerms {
   }
 
  private:
-  // A vector of another length than the list: no whole terms to keep, only
-  // the places the map names.
-  template <class Key>
-  [[gnu::noinline]] TermSlot append_out_of_step(const HashedKey<Key>& k, value_type c) {
-    const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
-    coeffs_.resize(list_.len());
-    coeffs_.set(r.index, c);
-    return {r.index, true, r.hash};
-  }
-  [[gnu::noinline]] void move_last_coeff(std::size_t index) {
-    const std::size_t last = coeffs_.len() - 1;
-    const value_type c = coeffs_.get(last);
-    coeffs_.set(last, value_type{});
-    coeffs_.set(index, c);
+  // The row just appended at n and its entry, taken out again.
+  [[gnu::noinline, gnu::cold]] void take_back(std::uint64_t hash, std::size_t n) {
+    map_.remove(hash, n);
+    list_.resize(n);
   }
 
   A& list_;
