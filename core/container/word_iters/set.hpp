@@ -100,8 +100,8 @@ void refresh_map(CmpntMap& map, const A& list) {
 // entry. Where the map's room (`CmpntMap::reserve`) holds the list this
 // allocates nothing, so it can follow a failure when memory is short; only
 // two components sharing a hash need a list of their own, and when that
-// cannot be had the map is left holding components 0 to count() - 1 and the
-// failure goes on.
+// cannot be had the map is left holding the components before that one and
+// the failure goes on.
 template <CmpntArray A>
 void refile_map(CmpntMap& map, const A& list) {
   map.clear_keep_room();
