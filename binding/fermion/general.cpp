@@ -185,11 +185,18 @@ struct GeneralArrayTraits : RowArrayTraits<Cls, fermion::GeneralTermKind, fermio
     const LadderOps ops = other.get(k);
     const std::uint64_t before = l.max_string_len();
     reserve_string_length(l, ops.mode_inds.size(), true);
-    if (l.max_string_len() != before) tolvane::refresh_map(map, l);
+    // Filed again in the room the map has for the list: a widening that
+    // memory allows never leaves the map with the old words' hashes.
+    if (l.max_string_len() != before) refile_map(map, l);
     const std::size_t i = l.len();
     ok_or_raise(l.push(ops.mode_inds, ops.adj));
-    check(map.insert(fermion::general_cmpnt_hash(l.cmpnt_words(i)), i),
-          "component map refused a new component: map not in step with its list");
+    try {
+      check(map.insert(fermion::general_cmpnt_hash(l.cmpnt_words(i)), i),
+            "component map refused a new component: map not in step with its list");
+    } catch (...) {
+      l.resize(i);  // the component goes with its entry; shrinking allocates nothing
+      throw;
+    }
     return i;
   }
   // The empty product, which never widens the array.

@@ -93,16 +93,41 @@ bool CmpntMap::remove_from_list(MultiTable::iterator it, std::size_t index) {
   std::vector<std::size_t>& list = it->second;
   const auto pos = std::find(list.begin(), list.end(), index);
   check(pos != list.end(), "component map holds no such index under the hash");
-  if (list.size() == 2) {
-    const std::size_t other = list[0] == index ? list[1] : list[0];
-    const std::uint64_t hash = it->first;
-    single_.insert_new(hash, other);
+  if (list.size() == 1) {
     multi_.erase(it);
+  } else if (list.size() == 2) {
+    // The one index left goes back to the one-index table. That table may
+    // have to grow for it; when memory for that is short, the index stays a
+    // list of one, which finds it as well: a removal never fails.
+    const std::size_t other = list[0] == index ? list[1] : list[0];
+    try {
+      single_.insert_new(it->first, other);
+      multi_.erase(it);
+    } catch (const std::bad_alloc&) {
+      list.erase(pos);
+    }
   } else {
     list.erase(pos);
   }
   --count_;
   return true;
+}
+
+void CmpntMap::repoint_in_list(MultiTable::iterator it, std::size_t from, std::size_t to) {
+  std::vector<std::size_t>& list = it->second;
+  if (std::find(list.begin(), list.end(), to) != list.end()) {
+    // Only a map out of step holds `to` already: the two steps say what
+    // that leaves.
+    const std::uint64_t hash = it->first;
+    remove_from_list(it, from);
+    insert(hash, to);
+    return;
+  }
+  const auto pos = std::find(list.begin(), list.end(), from);
+  check(pos != list.end(), "component map holds no such index under the hash");
+  // Erased, then appended into the room it left: no allocation.
+  list.erase(pos);
+  list.push_back(to);
 }
 
 }  // namespace tolvane

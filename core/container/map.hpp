@@ -157,6 +157,16 @@ class FlatIndexTable {
   // an allocation does (std::bad_alloc), leaving the table as it was.
   void reserve(std::size_t n);
 
+  // Entries the table holds before it must grow.
+  std::size_t room() const noexcept { return slots_.size() / 4 * 3; }
+
+  // Empties the table but keeps its slots, so that refilling it up to its
+  // room allocates nothing.
+  void clear_keep_room() noexcept {
+    for (Slot& s : slots_) s.index = kEmpty;
+    size_ = 0;
+  }
+
   void clear() noexcept {
     std::vector<Slot>().swap(slots_);
     mask_ = 0;
@@ -239,6 +249,16 @@ class CmpntMap {
   // Room for n distinct hashes without growing, as a rebuild of n components
   // asks for; a count no table can hold fails as an allocation does.
   void reserve(std::size_t n) { single_.reserve(n); }
+  // The distinct hashes the map takes in without growing.
+  std::size_t room() const noexcept { return single_.room(); }
+
+  // Empties the map but keeps its room: a refill of up to room() indices
+  // under distinct hashes allocates nothing.
+  void clear_keep_room() noexcept {
+    single_.clear_keep_room();
+    multi_.clear();
+    count_ = 0;
+  }
 
   // True when the index was added; false (nothing changes) when it is
   // already held under this hash.
@@ -268,14 +288,15 @@ class CmpntMap {
 
   // remove(hash, from) followed by insert(hash, to), as the component set
   // re-points the component that moves into a freed place. A hash held once
-  // is rewritten in place with one probe; a shared hash takes the two steps,
-  // so `to` ends last in its list exactly as they leave it.
+  // is rewritten in place with one probe; in a shared hash's list `to` takes
+  // the place of `from` at the end, as the two steps would leave it. Either
+  // way nothing is allocated, so a removal in a map in step cannot run out of
+  // memory half way.
   void repoint(std::uint64_t hash, std::size_t from, std::size_t to) {
     check(count_ != 0, "removing from an empty component map");
     if (!multi_.empty()) [[unlikely]] {
       if (const auto it = multi_.find(hash); it != multi_.end()) {
-        remove_from_list(it, from);
-        insert(hash, to);
+        repoint_in_list(it, from, to);
         return;
       }
     }
@@ -314,6 +335,7 @@ class CmpntMap {
   bool insert_into_list(std::vector<std::size_t>& list, std::size_t index);
   void promote(std::uint64_t hash, std::size_t held, std::size_t index);
   bool remove_from_list(MultiTable::iterator it, std::size_t index);
+  void repoint_in_list(MultiTable::iterator it, std::size_t from, std::size_t to);
 
   detail::FlatIndexTable single_;
   MultiTable multi_;

@@ -17,12 +17,14 @@
 
 using namespace tolvane;
 
-// Counts allocations so that a test can show the steady state allocates nothing.
+// Counts allocations so that a test can show the steady state allocates nothing,
+// and fails the one numbered g_fail_at (0: none) as memory that runs out would.
 // Kept out of line so the compiler does not pair the inlined malloc and free
 // against the new-expressions it sees.
 static std::size_t g_allocations = 0;
+static std::size_t g_fail_at = 0;
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  ++g_allocations;
+  if (++g_allocations == g_fail_at) throw std::bad_alloc();
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -456,4 +458,55 @@ TEST(Lincomb, NoAllocationPerTermOnceCapacityIsReached) {
   EXPECT_EQ(g_allocations, before);
   EXPECT_EQ(list.len(), 0u);
   EXPECT_EQ(map.count(), 0u);
+}
+
+// Whichever allocation fails while terms are added (the list's, the
+// vector's or the map's), the three keep exactly the terms added before the
+// failing one, each whole and found by the map, and further additions go on
+// as if nothing had failed. The additions merge into a held term, cancel
+// another (whose place the last term takes) and append the rest.
+TEST(Lincomb, AFailedAdditionLeavesTheTermsBeforeIt) {
+  std::vector<Row> keys;
+  for (std::uint64_t k = 0; k < 300; ++k) keys.push_back(Row{k, 3 * k, ~k, 5});
+  struct Triple {
+    TwoRowList list{2};
+    RealVec coeffs;
+    CmpntMap map;
+    Lincomb<TwoRowList, RealVec> lc{list, coeffs, map};
+  };
+  const auto prefill = [&](Triple& t) {
+    t.lc.add_term(key_of(keys[0]), 1.0);
+    t.lc.add_term(key_of(keys[1]), -2.0);
+    t.lc.add_term(key_of(Row{7, 7, 7, 7}), 0.5);
+  };
+  const auto add = [&](Triple& t, std::size_t k) { t.lc.add_term(key_of(keys[k]), static_cast<double>(k + 1)); };
+  const auto expect_same = [&](const Triple& got, const Triple& want) {
+    expect_in_step(got.list, got.map);
+    ASSERT_EQ(got.list.len(), want.list.len());
+    ASSERT_EQ(got.coeffs.values(), want.coeffs.values());
+    for (std::size_t i = 0; i < want.list.len(); ++i) ASSERT_EQ(got.list.row(i), want.list.row(i)) << i;
+  };
+  std::size_t n_failed = 0;
+  for (std::size_t fail = 1;; ++fail) {
+    Triple got, want;
+    prefill(got);
+    prefill(want);
+    std::size_t added = 0;
+    g_fail_at = g_allocations + fail;
+    try {
+      for (; added < keys.size(); ++added) add(got, added);
+    } catch (const std::bad_alloc&) {
+    }
+    g_fail_at = 0;
+    if (added == keys.size()) break;
+    ++n_failed;
+    for (std::size_t k = 0; k < added; ++k) add(want, k);
+    expect_same(got, want);
+    for (std::size_t k = added; k < keys.size(); ++k) {
+      add(got, k);
+      add(want, k);
+    }
+    expect_same(got, want);
+  }
+  EXPECT_GT(n_failed, 10u);
 }

@@ -83,7 +83,12 @@ typename CV::value_type vdot(Lincomb<const A, const CV> self, Lincomb<const A, c
 // every amplitude is read. Big-endian order cannot reverse a number over
 // more than 64 bits and is refused there, before anything is cleared, with
 // OutOfBounds(n, 64, kind). Distinct amplitudes give distinct basis states,
-// so each is appended as it comes, with no look-up, and the map is built once.
+// so each is appended as it comes, with no look-up, and the map is filed
+// once. The room of all three is had before anything changes, so memory
+// that runs short leaves the combination as it was; past that point only a
+// hash shared by two states can still need memory, and the states it could
+// not file are then dropped with their coefficients, leaving the three in
+// step.
 template <BasisStateList A, LincombCoeffVec CV>
 Status<OutOfBounds> set_from_dense(Lincomb<A, CV> lc, std::span<const typename CV::value_type> amps,
                                    bool big_endian) {
@@ -95,19 +100,27 @@ Status<OutOfBounds> set_from_dense(Lincomb<A, CV> lc, std::span<const typename C
   for (std::size_t i = 0; i < len; ++i) kept += is_zero(amps[i]) ? 0 : 1;
   A& list = lc.list();
   CV& coeffs = lc.coeffs();
-  list.resize(0);
+  CmpntMap& map = lc.map();
+  if constexpr (requires { coeffs.reserve(kept); }) coeffs.reserve(kept);
+  map.reserve(kept);
   list.resize(kept);
   coeffs.resize(0);
-  if constexpr (requires { coeffs.reserve(kept); }) coeffs.reserve(kept);
   std::size_t t = 0;
   for (std::size_t i = 0; i < len; ++i) {
     if (is_zero(amps[i])) continue;
     const std::uint64_t w = big_endian && n >= 1 ? reverse_bits(i, n) : i;
+    list.cmpnt_clear(t);
     const auto row = list.row_mut(t++);
     if (!row.empty()) row[0] = w;
     coeffs.push(amps[i]);
   }
-  refresh_map(lc.map(), list);
+  try {
+    refile_map(map, list);
+  } catch (...) {
+    list.resize(map.count());
+    coeffs.resize(map.count());
+    throw;
+  }
   return {};
 }
 

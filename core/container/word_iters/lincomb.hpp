@@ -109,12 +109,9 @@ class Lincomb {
   std::pair<std::size_t, bool> insert_term(const CmpntWords& key, value_type c) const
     requires(!read_only) && CmpntArrayMut<A>
   {
-    const std::pair<std::size_t, bool> r = CmpntSet<A>(*list_, *map_).insert(key);
-    if (r.second) {
-      coeffs_->resize(list_->len());
-      coeffs_->set(r.first, c);
-    }
-    return r;
+    MappedTerms<A, vec_type> terms(*list_, *coeffs_, *map_);
+    const TermSlot s = terms.find_or_append(HashedKey<WordsKey>{WordsKey{key}, cmpnt_hash(key)}, c);
+    return {s.index, s.is_new};
   }
 
   // add_term(component i of other, s * coefficient i) for every term the
@@ -135,10 +132,18 @@ class Lincomb {
   {
     check(j < other.len(), "push_term: component index past the source list");
     const std::size_t n = list_->len();
-    list_->resize(n + 1);
+    const std::size_t n_coeff = coeffs_->len();
+    // The coefficient first, taken back if the row cannot be had: the two
+    // grow together or not at all.
+    coeffs_->push(c);
+    try {
+      list_->resize(n + 1);
+    } catch (...) {
+      coeffs_->resize(n_coeff);
+      throw;
+    }
     // Read the source only now: it may be this very list, which just grew.
     list_->cmpnt_words_mut(n).copy_from(other.cmpnt_words(j));
-    coeffs_->push(c);
   }
 
   // The coefficient of the component equal to component j of another list,

@@ -95,6 +95,21 @@ void refresh_map(CmpntMap& map, const A& list) {
   map = std::move(fresh);
 }
 
+// Puts `map` back in step with the list after a change in bulk, emptying it
+// and filing every component again in index order, equal components in one
+// entry. Where the map's room (`CmpntMap::reserve`) holds the list this
+// allocates nothing, so it can follow a failure when memory is short; only
+// two components sharing a hash need a list of their own, and when that
+// cannot be had the map is left holding the components before that one and
+// the failure goes on.
+template <CmpntArray A>
+void refile_map(CmpntMap& map, const A& list) {
+  map.clear_keep_room();
+  for_each_hashed_ahead(
+      map, list.len(), [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); },
+      [&](std::size_t i, std::uint64_t hash) { map.insert(hash, i); });
+}
+
 // A list and its map, both borrowed for the length of one operation. The map
 // must be in step with the list: it holds (hash of component i, i) for every
 // component i and nothing else. A map out of step gives wrong indices and can
@@ -135,7 +150,10 @@ class CmpntSet {
 
   // Appends a key known to be absent, for a key of any form that appends
   // itself (`append_to`) and tells whether it is `stored_as_is` (so that its
-  // hash is the stored component's): the second half of an insertion.
+  // hash is the stored component's): the second half of an insertion. The
+  // row and its map entry go in together or not at all: each step either
+  // completes or changes nothing, and a map that cannot take the entry takes
+  // the row out again (shrinking allocates nothing).
   template <class Key>
   [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash)
     requires CmpntArrayMut<A>
@@ -145,10 +163,15 @@ class CmpntSet {
     // The map's count, not n, names the new component: with the map in step
     // they agree, and out of step the map's own bookkeeping stays consistent.
     const std::size_t index = map_.count();
-    const std::uint64_t hash =
-        index == n && key.stored_as_is(list_, index) ? key_hash : cmpnt_hash(list_.cmpnt_words(index));
-    check(map_.insert(hash, index), "component map refused a new component: map not in step with its list");
-    return {index, true, hash};
+    try {
+      const std::uint64_t hash =
+          index == n && key.stored_as_is(list_, index) ? key_hash : cmpnt_hash(list_.cmpnt_words(index));
+      check(map_.insert(hash, index), "component map refused a new component: map not in step with its list");
+      return {index, true, hash};
+    } catch (...) {
+      list_.resize(n);
+      throw;
+    }
   }
 
   // Removes component i: the last component moves into its place and its

@@ -53,8 +53,10 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // The dense path; false, with nothing changed, when the output is not one
 // the table can stand in for: its map out of step with it (counted or
 // found elsewhere), a state held twice, or fewer coefficients than states.
-// Otherwise the map is rebuilt from the list before returning, also when
-// the work is cut short by an exception.
+// Otherwise the map is filed again from the list before returning, also
+// when the work is cut short by an exception: its room grows with the list
+// (`DenseTerms`), and the table's memory is given back first, so that even
+// a call that ran out of memory leaves the map in step with the terms added.
 template <class L, class V, class ImagesOf>
 bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
                ImagesOf& images_of) {
@@ -62,10 +64,12 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
   CmpntMap& map = out.map();
   if (map.count() != list.len()) return false;
   DenseStateIndex index(n_bit);
-  DenseTerms<L, V> terms(list, out.coeffs(), index);
+  DenseTerms<L, V> terms(list, out.coeffs(), index, map);
   if (!terms.index_states()) return false;
   for (std::size_t i = 0; i < list.len(); ++i)
     if (find_cmpnt(list, map, list.cmpnt_words(i)) != i) return false;
+  // The entries would go stale as terms move; only the room is kept.
+  map.clear_keep_room();
   try {
     std::uint64_t word = 0;
     for (std::size_t p = 0; p < n_op; ++p) {
@@ -74,10 +78,12 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
         if (const auto c = image(s, &word)) add_term_into(terms, word, *c);
     }
   } catch (...) {
-    refresh_map(map, list);
+    index.release();
+    refile_map(map, list);
     throw;
   }
-  refresh_map(map, list);
+  index.release();
+  refile_map(map, list);
   return true;
 }
 

@@ -17,6 +17,7 @@
 // terms carry their own coefficient (`ShortTerms`) takes the term alone,
 // `find_or_append(term)`, and is added to with `add_term_into(place, term)`.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -82,9 +83,13 @@ struct HashedKey {
   std::uint64_t hash;
 };
 
-// A list with its coefficient vector and its map. A map out of step keeps
-// its own bookkeeping (see `CmpntSet::append_keyed`), and a term the map
-// cannot remove stays with its zero.
+// A list with its coefficient vector and its map. A new term's row, map
+// entry and coefficient go in together or not at all: the row and its entry
+// go in together (`CmpntSet::append_keyed`), and a coefficient that cannot
+// be had takes them out again (removal allocates nothing), so a failure
+// leaves the three in step with the terms added before it. A map out of
+// step keeps its own bookkeeping (see `CmpntSet::append_keyed`), and a term
+// the map cannot remove stays with its zero.
 template <CmpntArrayMut A, class V>
 class MappedTerms {
  public:
@@ -98,8 +103,13 @@ class MappedTerms {
     const std::size_t n = list_.len();
     const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
     // In step, the new term is the last one of both the list and the vector.
-    if (r.index == n && coeffs_.len() == n) {
-      coeffs_.push(c);
+    if (r.index == n && coeffs_.len() == n) [[likely]] {
+      try {
+        coeffs_.push(c);
+      } catch (...) {
+        take_back(r.hash, n);
+        throw;
+      }
     } else {
       coeffs_.resize(list_.len());
       coeffs_.set(r.index, c);
@@ -115,6 +125,12 @@ class MappedTerms {
   }
 
  private:
+  // The row just appended at n and its entry, taken out again.
+  [[gnu::noinline, gnu::cold]] void take_back(std::uint64_t hash, std::size_t n) {
+    map_.remove(hash, n);
+    list_.resize(n);
+  }
+
   A& list_;
   V& coeffs_;
   CmpntMap& map_;
@@ -170,6 +186,8 @@ class DenseStateIndex {
             kNone) {}
 
   std::size_t size() const noexcept { return at_.size(); }
+  // Gives the table's memory back; the index then holds no state.
+  void release() noexcept { std::vector<std::uint32_t>().swap(at_); }
   // The table reads states of the register only; a wider state aborts.
   std::uint32_t& at(std::uint64_t state) {
     check(state < at_.size(), "state past the dense index");
@@ -182,15 +200,20 @@ class DenseStateIndex {
 
 // One-word basis states of a list (`L`: rows of `n_word` words, 0 or 1, the
 // missing word reading as 0) with their coefficients (a vector of stored
-// values, `values()`), positions kept in a dense index. The index must hold exactly the list's states at
-// their positions, as `index_states` leaves it.
+// values, `values()`), positions kept in a dense index. The index must hold
+// exactly the list's states at their positions, as `index_states` leaves it.
+// The list's map is not kept: the caller files the terms again at the end
+// (`refile_map`), and so that this needs no memory the map's room is grown
+// with the list's. Room for the three is claimed ahead, doubling, before a
+// term is appended, so an append that fails changes nothing and the others
+// cannot fail.
 template <class L, class V>
 class DenseTerms {
  public:
   using value_type = typename V::value_type;
 
-  DenseTerms(L& list, V& coeffs, DenseStateIndex& index) noexcept
-      : list_(list), coeffs_(coeffs), index_(index), n_word_(list.bits().n_word()) {}
+  DenseTerms(L& list, V& coeffs, DenseStateIndex& index, CmpntMap& map) noexcept
+      : list_(list), coeffs_(coeffs), index_(index), map_(map), n_word_(list.bits().n_word()) {}
 
   // False, with the index left partly filled, when the list holds a state
   // twice or one past the index, or its coefficients are not one per state.
@@ -209,6 +232,8 @@ class DenseTerms {
     std::uint32_t& at = index_.at(state);
     if (at != DenseStateIndex::kNone) return {at, false};
     const std::size_t n = list_.len();
+    if (n >= room_) [[unlikely]]
+      claim_room();
     list_.resize(n + 1);
     if (n_word_ != 0) list_.row_mut(n)[0] = state;
     coeffs_.push(c);
@@ -229,10 +254,29 @@ class DenseTerms {
   }
 
  private:
+  // Room for one more term in each of the three: the list and the vector
+  // double (at least 16), the map grows as it always does, by doubling its
+  // table. A part that cannot grow throws before any term changes. The index
+  // never holds more than 2^32 - 1 states, so the counts cannot wrap.
+  [[gnu::noinline]] void claim_room() {
+    const std::size_t n = list_.len();
+    if (n >= list_room_) {
+      const std::size_t want = std::max<std::size_t>(2 * n, 16);
+      list_.bits().reserve(want);
+      coeffs_.reserve(want);
+      list_room_ = want;
+    }
+    if (n >= map_.room()) map_.reserve(n + 1);
+    room_ = std::min(list_room_, map_.room());
+  }
+
   L& list_;
   V& coeffs_;
   DenseStateIndex& index_;
+  CmpntMap& map_;
   std::size_t n_word_;
+  std::size_t list_room_ = 0;
+  std::size_t room_ = 0;
 };
 
 }  // namespace tolvane

@@ -73,8 +73,11 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // at once (std::bad_alloc, or length_error past what a vector can count)
 // with no term written, instead of after memory has run out term by term.
 // The room at least doubles, so a run of small claims costs no more than
-// the parts' own growth; a doubling that cannot be had falls back to what
-// is needed.
+// the parts' own growth. When only the doubling cannot be had (a claim
+// within twice the room), nothing is refused: the parts then grow on their
+// own as terms arrive, and the room counts as claimed, so that later claims
+// neither retry nor settle for exactly what they need, which would move the
+// whole combination on every claim.
 class TermRoom {
  public:
   template <CmpntArrayMut List, FermionCoeffVec CV>
@@ -89,20 +92,18 @@ class TermRoom {
       reserve(lc, grown);
     } catch (const std::bad_alloc&) {
       if (grown == need) throw;
-      reserve(lc, need);
     } catch (const std::length_error&) {
       if (grown == need) throw;
-      reserve(lc, need);
     }
+    room_ = grown;
   }
 
  private:
   template <class List, class CV>
-  void reserve(Lincomb<List, CV> lc, std::uint64_t n) {
+  static void reserve(Lincomb<List, CV> lc, std::uint64_t n) {
     lc.list().reserve(static_cast<std::size_t>(n));
     lc.coeffs().reserve(static_cast<std::size_t>(n));
     lc.map().reserve(static_cast<std::size_t>(n));
-    room_ = n;
   }
 
   std::uint64_t room_ = 0;

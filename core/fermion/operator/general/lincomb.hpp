@@ -259,6 +259,9 @@ Result<OwnedNormalLincomb<CV>, SizeOverflow> to_normal_order(GeneralLincomb<cons
     }
     TOLVANE_TRY_ASSIGN(const OrderingSize size, ordering_size(list, i));
     for (OwnedNormalLincomb<CV>& turn : turns) {
+      // Emptied first: a turn that must grow moves no stale terms.
+      turn.cmpnts.resize(0);
+      turn.coeffs.resize(0);
       turn.cmpnts.reserve(static_cast<std::size_t>(size.peak));
       turn.coeffs.reserve(static_cast<std::size_t>(size.peak));
     }
