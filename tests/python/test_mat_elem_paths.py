@@ -84,7 +84,10 @@ def combination(draw, pool, twin, max_size=6):
 
 
 def both_paths(call, *args):
-    plain, fast = call(*args, False), call(*args, True)
+    """(plain, fast) of a hook; its own choice ("auto") must give the plain path's bits too."""
+    plain, fast, chosen = (call(*args, path) for path in ("plain", "fast", "auto"))
+    for got, want in zip(chosen, plain) if isinstance(plain, tuple) else [(chosen, plain)]:
+        assert_same_bits(got, want)
     return plain, fast
 
 
@@ -185,8 +188,8 @@ def test_projection_paths_agree_bit_for_bit(data):
 def test_unconnected_entries_keep_the_signed_zeros_of_the_loop():
     # X on qubit 0 with a real coefficient: the complex instance mirrors, so each entry above the
     # diagonal is the conjugate of the one below: 2-0i over 2+0i, +0-0i over the unconnected +0+0i.
-    m = H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], True)
-    assert_same_bits(m, H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], False))
+    m, plain = (H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], p) for p in ("fast", "plain"))
+    assert_same_bits(m, plain)
     expected = {1: complex(2, -0.0), 3: 2 + 0j, 2: complex(0, -0.0), 6: 0j}
     assert {i: bits(m[i]) for i in expected} == {i: bits(v) for i, v in expected.items()}
 
