@@ -107,12 +107,12 @@ BENCHMARK(BM_MatElem_IndexKind)
     ->ArgNames({"qubits", "states"})
     ->Unit(benchmark::kMicrosecond);
 
-// A few states a side (16 to 256 pairs), by each path (0 Auto, 1 plain, 2
-// walk): where building the ket index starts to pay.
+// 16 strings on a few random states a side (16 to 1024 pairs), by each path
+// (0 Auto, 1 plain, 2 walk): where building the ket index starts to pay.
 void BM_MatElem_Paths(benchmark::State& state) {
-  pauli_mat_elem(state, 20, 20, 200, static_cast<std::size_t>(state.range(0)), path_arg(state.range(1)));
+  pauli_mat_elem(state, 20, 20, 16, static_cast<std::size_t>(state.range(0)), path_arg(state.range(1)));
 }
-BENCHMARK(BM_MatElem_Paths)->ArgsProduct({{4, 8, 16}, {0, 1, 2}})->ArgNames({"states", "path"});
+BENCHMARK(BM_MatElem_Paths)->ArgsProduct({{4, 6, 8, 32}, {0, 1, 2}})->ArgNames({"states", "path"});
 
 // 1000 strings on 60 to 250 random states of 20 qubits (16 to 4 flip words a
 // ket), by each path: where the walk's look-ups of flip words cost what the
@@ -125,13 +125,13 @@ BENCHMARK(BM_MatElem_FlipsPerKet)
     ->ArgNames({"states", "path"})
     ->Unit(benchmark::kMicrosecond);
 
-// 8 to 64 strings on every state of 14 qubits: a bra's hits put in order by
+// 4 to 64 strings on every state of 14 qubits: a bra's hits put in order by
 // sorting (below 16 hits, or one per 512 kets) or by marks.
 void BM_MatElem_HitsPerBra(benchmark::State& state) {
   pauli_mat_elem(state, 14, 14, static_cast<std::size_t>(state.range(0)), std::size_t{1} << 14,
                  PathChoice::Auto);
 }
-BENCHMARK(BM_MatElem_HitsPerBra)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatElem_HitsPerBra)->Arg(4)->Arg(8)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 // The same walk for normal-ordered two-body terms on random states of 20 modes.
 void BM_NormalMatElem_Sparse(benchmark::State& state) {

@@ -115,9 +115,11 @@ class WordIndex {
   static constexpr std::size_t kNone = SIZE_MAX;
 
   // The dense table while the register has at most 8 words a listed word,
-  // and 4096 more so that a few states of a narrow register take it too:
-  // bench_mat_elem's BM_MatElem_IndexKind, 16 qubits, where the table's
-  // look-ups start to beat the hash's at about 8000 states.
+  // and 4096 more so that a few states of a narrow register take it too: a
+  // bound on the table's memory as much as a speed (BM_MatElem_IndexKind:
+  // the same 7680 and 16384 states take a fifth and a third less time on 16
+  // qubits, where they take the table, than hashed on 20; 4096 states take
+  // the hash on both, a fifth slower than the table when it was let in).
   static constexpr std::size_t kDenseWordsPerState = 8;
   static constexpr std::size_t kDenseSlack = 4096;
   // Never past 2^27 entries (1 GiB of table): a bound on memory, not a speed;
@@ -333,18 +335,19 @@ namespace detail {
 // Past 16384 kets (256 KiB of complex ket coefficients) a bra's kets come
 // from beyond the nearer caches, and the walk asks for them ahead: the table
 // entry 16 flip words ahead, the ket 8 ahead, so that the entry has come by
-// the time the ket is looked up. BM_MatElem_Dense: 16 qubits asks ahead, 14
-// qubits is at the bound and does not.
+// the time the ket is looked up. BM_MatElem_Dense: 16 qubits asks ahead;
+// 14 qubits, at the bound, does not, and would lose 2% by asking.
 inline constexpr std::size_t kAheadKets = 16384;
 inline constexpr std::size_t kEntryAhead = 16;
 inline constexpr std::size_t kKetAhead = 8;
 
 // A bra's kets are put in order by sorting when the bra before it had fewer
-// than 16 hits, or fewer than one hit per 512 kets, else by marks on the ket
-// positions: BM_MatElem_HitsPerBra, 8 to 64 flip words on every state of 14
-// qubits.
-inline constexpr std::size_t kSortMaxHits = 16;
-inline constexpr std::size_t kSortKetsPerHit = 512;
+// than 8 hits, or fewer than one hit per 2048 kets, else by marks on the ket
+// positions. BM_MatElem_HitsPerBra, 4 to 64 flip words on every state of 14
+// qubits: sorting is ahead at 4 hits a bra, a tie at 8, and a third slower at
+// 16 (1 hit per 1024 kets).
+inline constexpr std::size_t kSortMaxHits = 8;
+inline constexpr std::size_t kSortKetsPerHit = 2048;
 
 // Marks are read through a bit per word of marks when a bra's marks are fewer
 // than half its words of bits: BM_MatElem_Dense, 16 qubits (200 marks among
@@ -536,12 +539,14 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
   });
 }
 
-// Auto walks past 64 pairs, below which building the ket index costs more
-// than the pairs (BM_MatElem_Paths, 4 to 16 states a side), and only where
+// Auto walks past 32 pairs, below which building the ket index costs more
+// than the pairs save (BM_MatElem_Paths: the loop ahead at 16 pairs, a tie at
+// 36, the walk a sixth faster at 64), and only where
 // the flip words are at most 8 a ket: the walk looks each bra's flip words
 // up, the loop each bra's kets, at about the same cost a look-up
-// (BM_MatElem_FlipsPerKet, 1000 terms on 60 to 250 states: a tie near ten).
-inline constexpr std::size_t kWalkMinPairs = 64;
+// (BM_MatElem_FlipsPerKet, 1000 strings on 60 to 250 states: the loop ahead
+// at 16 flip words a ket, the walk at 8).
+inline constexpr std::size_t kWalkMinPairs = 32;
 inline constexpr std::size_t kWalkMaxFlipsPerKet = 8;
 
 // Whether `path` walks the connected pairs of n_bra bras and n_ket kets under
