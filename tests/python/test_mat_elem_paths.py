@@ -15,8 +15,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from _tolvane import ComplexVec, FermionStateArray, Map, Modes, NormalFermionOperatorArray, QubitPauliArray, RealVec
+from _tolvane_testing import ApplyHooks
 from _tolvane_testing import MatElemHooks as H
-from pauli_oracle import pauli_array, states
+from pauli_oracle import aborted, pauli_array, states
 
 BOUNDED = settings(max_examples=60, deadline=None)
 INF, NAN = math.inf, math.nan
@@ -183,6 +184,23 @@ def test_projection_paths_agree_bit_for_bit(data):
         )
         assert_same_bits(list(h.ravel()), hp)
         assert_same_bits(list(s.ravel()), sp)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda path: H.pauli_mat_elem_real(1, [1], [0], [1.0], [0], [1.0], [1], [1.0], path),
+        lambda path: H.project_ortho_real(1, [1], [0], [1.0], [0, 1], path),
+        lambda path: ApplyHooks.pauli_real(1, [1], [0], [1.0], [0], [1.0], [], [], path),
+    ],
+    ids=["mat_elem", "projection", "apply"],
+)
+def test_hooks_name_their_path_alike(call):
+    # One parser: the three names reach the same result, and any other name is refused rather
+    # than taken as the module's own choice.
+    results = [call(path) for path in ("auto", "plain", "fast")]
+    assert results[0] == results[1] == results[2]
+    assert "path must be" in aborted(lambda: call("Fast"))
 
 
 def test_unconnected_entries_keep_the_signed_zeros_of_the_loop():
