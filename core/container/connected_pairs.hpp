@@ -37,8 +37,8 @@
 
 namespace tolvane {
 
-// Matrix elements read one word per state: a register of more than 64
-// qubits or modes is refused before the call comes here.
+// Matrix elements read one word per state: the binding refuses a register of
+// more than 64 qubits or modes first, so one here is a broken invariant.
 inline void check_one_word(std::size_t n_bit, const char* what) {
   check(n_bit <= 64, [&] {
     return std::string(what) + " works on registers of at most 64 qubits or modes, not " +
@@ -114,12 +114,12 @@ class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
-  // The dense table while the register has at most 8 words a listed word,
-  // and 4096 more so that a few states of a narrow register take it too: a
-  // bound on the table's memory as much as a speed (BM_MatElem_IndexKind:
-  // the same 7680 and 16384 states take a fifth and a third less time on 16
-  // qubits, where they take the table, than hashed on 20; 4096 states take
-  // the hash on both, a fifth slower than the table when it was let in).
+  // The dense table while the register has at most 8 words a listed word
+  // (and 4096 more, so that a few states of a narrow register take it too).
+  // The bound is one of memory more than speed: BM_MatElem_IndexKind, the
+  // same states of 16 bits on 16 qubits and on 20, takes a fifth less time
+  // with the table at 7680 states and a third less at 16384; at 4096, where
+  // the rule keeps the hash, a table of 16 words a state was a fifth faster.
   static constexpr std::size_t kDenseWordsPerState = 8;
   static constexpr std::size_t kDenseSlack = 4096;
   // Never past 2^27 entries (1 GiB of table): a bound on memory, not a speed;
