@@ -38,12 +38,16 @@
 namespace tolvane {
 
 // Matrix elements read one word per state: the binding refuses a register of
-// more than 64 qubits or modes first, so one here is a broken invariant.
+// more than 64 qubits or modes first, so one here is a broken invariant. The
+// message is built out of line, so that the check stays a compare in the
+// plain loop of a projection's entries, which makes it once per entry.
+[[noreturn, gnu::cold, gnu::noinline]] inline void abort_wide_register(std::size_t n_bit, const char* what) {
+  abort_call(std::string(what) + " works on registers of at most 64 qubits or modes, not " +
+             std::to_string(n_bit));
+}
 inline void check_one_word(std::size_t n_bit, const char* what) {
-  check(n_bit <= 64, [&] {
-    return std::string(what) + " works on registers of at most 64 qubits or modes, not " +
-           std::to_string(n_bit);
-  });
+  if (n_bit > 64) [[unlikely]]
+    abort_wide_register(n_bit, what);
 }
 
 // An operator's terms indexed by the word of the modes each flips, as both
@@ -55,6 +59,13 @@ class FlipRuns {
   FlipRuns() : FlipRuns(std::span<const std::uint64_t>{}) {}
   // `term_flips[i]` is the flip word of term i.
   explicit FlipRuns(std::span<const std::uint64_t> term_flips) {
+    // Room for every run first: growing the look-up table rehashes it, which
+    // cost an operator of 200 strings as much as its sort.
+    std::size_t n_run = 0;
+    for (std::size_t i = 0; i < term_flips.size(); ++i) n_run += i == 0 || term_flips[i] != term_flips[i - 1];
+    words_.reserve(n_run);
+    start_.reserve(n_run + 1);
+    index_.reserve(n_run);
     for (std::size_t i = 0; i < term_flips.size(); ++i) {
       const std::uint64_t w = term_flips[i];
       if (i != 0 && w == words_.back()) continue;
@@ -91,9 +102,11 @@ concept FlipRunOp = requires(const Op& op, std::size_t r, std::uint64_t w, typen
 };
 
 // The element between any two states: that of the run of their difference,
-// or zero when no term flips it (the plain loop's look-up).
+// or zero when no term flips it (the plain loop's look-up, inline in its
+// loop).
 template <FlipRunOp Op>
-typename Op::value_type basis_elem(const Op& op, std::uint64_t bra, std::uint64_t ket) {
+[[gnu::always_inline]] inline typename Op::value_type basis_elem(const Op& op, std::uint64_t bra,
+                                                                 std::uint64_t ket) {
   const std::size_t* r = op.runs().find(bra ^ ket);
   return r ? op.run_elem(*r, bra, ket) : typename Op::value_type{};
 }

@@ -151,20 +151,20 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   m.fill_zeros(n, n);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
+  if (n != 0) check_one_word(op.list().n_qubit(), "project_into_ortho_subspace");
+  std::vector<std::uint64_t> words(n);
+  for (std::size_t l = 0; l < n; ++l) words[l] = states.first_word(l);
   const std::span<const std::uint64_t> flips = pre.runs().words();
   if (!walks(path, n, n, flips.size())) {
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
-        m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
+        m.at(l, c) = basis_elem(pre, words[l], words[c]);
         if (mirror && c != l) m.at(c, l) = conj(m.at(l, c));
       }
     return m;
   }
   // The unconnected entries keep the +0 they were made with, as the loop
   // writes them; distinct states find at most one column per string run.
-  if (n != 0) check_one_word(op.list().n_qubit(), "project_into_ortho_subspace");
-  std::vector<std::uint64_t> words(n);
-  for (std::size_t l = 0; l < n; ++l) words[l] = states.first_word(l);
   const WordIndex index(words, states.n_qubit());
   index.with_lookup([&](auto lookup) {
     for (std::size_t l = 0; l < n; ++l)
