@@ -29,14 +29,6 @@ namespace {
 
 using binding::ok_or_raise;
 
-// "auto", "plain" or "fast".
-PathChoice path_of(const std::string& name) {
-  if (name == "plain") return PathChoice::Plain;
-  if (name == "fast") return PathChoice::Fast;
-  check(name == "auto", "path must be 'auto', 'plain' or 'fast'");
-  return PathChoice::Auto;
-}
-
 // The output after the call: its words, its coefficients, and whether its
 // map counts its states and finds each (at its own place, or at an equal
 // state where the output holds one twice).

@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,8 +26,6 @@
 namespace tolvane::testing {
 
 namespace {
-
-PathChoice path_of(bool fast) { return fast ? PathChoice::Fast : PathChoice::Plain; }
 
 // The Python value kind of a coefficient vector class, and the core's.
 template <class VecCls>
@@ -71,31 +70,33 @@ struct Normal {
 // words, as the arrays' may.
 template <class Op, class VecCls>
 Value<VecCls> mat_elem(std::uint64_t n, Words op_a, Words op_b, Vals<VecCls> op_coeffs, Words bra,
-                        Vals<VecCls> bra_coeffs, Words ket, Vals<VecCls> ket_coeffs, bool fast) {
+                       Vals<VecCls> bra_coeffs, Words ket, Vals<VecCls> ket_coeffs, std::string path) {
   const auto op = Op::op(n, op_a, op_b);
   const auto bra_list = states_of<typename Op::States>(Op::reg(n), n, bra);
   const auto ket_list = states_of<typename Op::States>(Op::reg(n), n, ket);
   return Op::mat_elem(op, coeff_vec<VecCls>(op_coeffs), bra_list, coeff_vec<VecCls>(bra_coeffs), ket_list,
-                      coeff_vec<VecCls>(ket_coeffs), path_of(fast));
+                      coeff_vec<VecCls>(ket_coeffs), path_of(path));
 }
 
 // The orthogonal projection's matrix, row-major.
 template <class VecCls>
-std::vector<Value<VecCls>> project_ortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, Words states, bool fast) {
+std::vector<Value<VecCls>> project_ortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, Words states,
+                                         std::string path) {
   using CV = typename VecCls::Payload;
   const auto op = Pauli::op(n, x, z);
   const CV oc = coeff_vec<VecCls>(coeffs);
   auto list = states_of<qubit::QubitStateList>(Pauli::reg(n), n, states);
-  return binding::ok_or_raise(qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(fast)))
+  return binding::ok_or_raise(
+             qubit::project_into_ortho_subspace<CV>({op, oc}, std::move(list), path_of(path)))
       .data;
 }
 
 // (H, S) of the non-orthogonal projection, each row-major; vector v is
 // (vector_words[v], vector_coeffs[v]).
 template <class VecCls>
-std::tuple<std::vector<Value<VecCls>>, std::vector<Value<VecCls>>> project_nonortho(std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs,
-                                                        std::vector<Words> vector_words,
-                                                        std::vector<Vals<VecCls>> vector_coeffs, bool fast) {
+std::tuple<std::vector<Value<VecCls>>, std::vector<Value<VecCls>>> project_nonortho(
+    std::uint64_t n, Words x, Words z, Vals<VecCls> coeffs, std::vector<Words> vector_words,
+    std::vector<Vals<VecCls>> vector_coeffs, std::string path) {
   using CV = typename VecCls::Payload;
   check(vector_words.size() == vector_coeffs.size(), "vector words and coefficients of different counts");
   const auto op = Pauli::op(n, x, z);
@@ -113,7 +114,7 @@ std::tuple<std::vector<Value<VecCls>>, std::vector<Value<VecCls>>> project_nonor
   std::vector<qubit::QubitStateLincomb<const CV>> vectors;
   for (std::size_t v = 0; v < b; ++v) vectors.emplace_back(lists[v], vecs[v], maps[v]);
   auto [h, s] = binding::ok_or_raise(qubit::project_into_nonortho_subspace<CV>(
-      {op, oc}, std::span<const qubit::QubitStateLincomb<const CV>>(vectors), path_of(fast)));
+      {op, oc}, std::span<const qubit::QubitStateLincomb<const CV>>(vectors), path_of(path)));
   return {std::move(h.data), std::move(s.data)};
 }
 
@@ -124,19 +125,19 @@ using C = binding::ComplexVecClass;
 
 const py::ClassBody& MatElemHooksClass::body() {
   static PyMethodDef methods[] = {
-      py::method<"pauli_mat_elem_real(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+      py::method<"pauli_mat_elem_real(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, path)", "",
                  &mat_elem<Pauli, R>>(),
-      py::method<"pauli_mat_elem_complex(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+      py::method<"pauli_mat_elem_complex(n, x, z, coeffs, bra, bra_coeffs, ket, ket_coeffs, path)", "",
                  &mat_elem<Pauli, C>>(),
-      py::method<"normal_mat_elem_real(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+      py::method<"normal_mat_elem_real(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, path)", "",
                  &mat_elem<Normal, R>>(),
-      py::method<"normal_mat_elem_complex(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, fast)", "",
+      py::method<"normal_mat_elem_complex(n, cre, ann, coeffs, bra, bra_coeffs, ket, ket_coeffs, path)", "",
                  &mat_elem<Normal, C>>(),
-      py::method<"project_ortho_real(n, x, z, coeffs, states, fast)", "", &project_ortho<R>>(),
-      py::method<"project_ortho_complex(n, x, z, coeffs, states, fast)", "", &project_ortho<C>>(),
-      py::method<"project_nonortho_real(n, x, z, coeffs, vector_words, vector_coeffs, fast)", "",
+      py::method<"project_ortho_real(n, x, z, coeffs, states, path)", "", &project_ortho<R>>(),
+      py::method<"project_ortho_complex(n, x, z, coeffs, states, path)", "", &project_ortho<C>>(),
+      py::method<"project_nonortho_real(n, x, z, coeffs, vector_words, vector_coeffs, path)", "",
                  &project_nonortho<R>>(),
-      py::method<"project_nonortho_complex(n, x, z, coeffs, vector_words, vector_coeffs, fast)", "",
+      py::method<"project_nonortho_complex(n, x, z, coeffs, vector_words, vector_coeffs, path)", "",
                  &project_nonortho<C>>(),
       py::end_methods,
   };

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the test-only hooks share: operators and basis states built from plain
-// words, one per row, on registers of at most 64 qubits or modes, and
-// coefficient vectors from Python's values.
+// words, one per row, on registers of at most 64 qubits or modes, coefficient
+// vectors from Python's values, and the path a hook forces, by name.
 
 #include <complex>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,10 +16,19 @@
 #include "core/fermion/operator/normal/cmpnt.hpp"
 #include "core/qubit/pauli/cmpnt_major/cmpnt_list.hpp"
 #include "core/utils/abort.hpp"
+#include "core/utils/path_choice.hpp"
 
 namespace tolvane::testing {
 
 using Words = std::vector<std::uint64_t>;
+
+// "auto", "plain" or "fast".
+inline PathChoice path_of(const std::string& name) {
+  if (name == "plain") return PathChoice::Plain;
+  if (name == "fast") return PathChoice::Fast;
+  check(name == "auto", "path must be 'auto', 'plain' or 'fast'");
+  return PathChoice::Auto;
+}
 
 // A word of a register of n_bit bits: n_bit at most 64, no bit at or past it.
 inline void check_word(std::uint64_t n_bit, std::uint64_t w) {

@@ -25,6 +25,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -36,18 +37,79 @@
 
 namespace tolvane {
 
-// An operator as the pair sums read it: its distinct flip words (one run of
-// terms each), the element of run r between a bra and a ket that differ by
-// exactly that run's flip word, the element between any two states (run
-// found by look-up, the plain loop's), and how a pair's coefficient product p
-// = conj(b) k weighs an element, with the operand order of the plain loop.
+// Matrix elements read one word per state: the binding refuses a register of
+// more than 64 qubits or modes first, so one here is a broken invariant. The
+// message is built out of line, so that the check stays a compare in the
+// plain loop of a projection's entries, which makes it once per entry.
+[[noreturn, gnu::cold, gnu::noinline]] inline void abort_wide_register(std::size_t n_bit, const char* what) {
+  abort_call(std::string(what) + " works on registers of at most 64 qubits or modes, not " +
+             std::to_string(n_bit));
+}
+inline void check_one_word(std::size_t n_bit, const char* what) {
+  if (n_bit > 64) [[unlikely]]
+    abort_wide_register(n_bit, what);
+}
+
+// An operator's terms indexed by the word of the modes each flips, as both
+// operator kinds list them: terms of one flip word together, the runs in
+// increasing word, so that run r is the terms [begin(r), end(r)) and the run
+// of a word is one look-up away.
+class FlipRuns {
+ public:
+  FlipRuns() : FlipRuns(std::span<const std::uint64_t>{}) {}
+  // `term_flips[i]` is the flip word of term i.
+  explicit FlipRuns(std::span<const std::uint64_t> term_flips) {
+    // Room for every run first: growing the look-up table rehashes it, which
+    // cost an operator of 200 strings as much as its sort.
+    std::size_t n_run = 0;
+    for (std::size_t i = 0; i < term_flips.size(); ++i) n_run += i == 0 || term_flips[i] != term_flips[i - 1];
+    words_.reserve(n_run);
+    start_.reserve(n_run + 1);
+    index_.reserve(n_run);
+    for (std::size_t i = 0; i < term_flips.size(); ++i) {
+      const std::uint64_t w = term_flips[i];
+      if (i != 0 && w == words_.back()) continue;
+      check(i == 0 || w > words_.back(), "operator terms out of flip-word order");
+      index_.insert_new(w, words_.size());
+      words_.push_back(w);
+      start_.push_back(i);
+    }
+    start_.push_back(term_flips.size());
+  }
+
+  // The distinct flip words, run by run.
+  std::span<const std::uint64_t> words() const noexcept { return words_; }
+  std::size_t begin(std::size_t r) const noexcept { return start_[r]; }
+  std::size_t end(std::size_t r) const noexcept { return start_[r + 1]; }
+  // The run of flip word `w`, or nullptr.
+  const std::size_t* find(std::uint64_t w) const noexcept { return index_.find(w); }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::vector<std::size_t> start_;  // one more than the runs: the last ends the last run
+  detail::FlatIndexTable index_;    // flip word -> run
+};
+
+// An operator as the pair sums read it: its terms by flip word, the element
+// of run r between a bra and a ket that differ by exactly that run's flip
+// word, and how a pair's coefficient product p = conj(b) k weighs an
+// element, with the operand order of the plain loop.
 template <class Op>
 concept FlipRunOp = requires(const Op& op, std::size_t r, std::uint64_t w, typename Op::value_type v) {
-  { op.flip_words() } -> std::same_as<std::span<const std::uint64_t>>;
+  { op.runs() } -> std::same_as<const FlipRuns&>;
   { op.run_elem(r, w, w) } -> std::same_as<typename Op::value_type>;
-  { op.basis_elem(w, w) } -> std::same_as<typename Op::value_type>;
   { Op::weigh(v, v) } -> std::same_as<typename Op::value_type>;
 };
+
+// The element between any two states: that of the run of their difference,
+// or zero when no term flips it (the plain loop's look-up, inline in its
+// loop).
+template <FlipRunOp Op>
+[[gnu::always_inline]] inline typename Op::value_type basis_elem(const Op& op, std::uint64_t bra,
+                                                                 std::uint64_t ket) {
+  const std::size_t* r = op.runs().find(bra ^ ket);
+  return r ? op.run_elem(*r, bra, ket) : typename Op::value_type{};
+}
 
 namespace detail {
 
@@ -64,6 +126,23 @@ inline double largest_part(Complex z) noexcept { return std::max(std::fabs(z.re)
 class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
+
+  // The dense table while the register has at most 8 words a listed word
+  // (and 4096 more, so that a few states of a narrow register take it too).
+  // The bound is one of memory more than speed: BM_MatElem_IndexKind, the
+  // same states of 16 bits on 16 qubits and on 20, takes a fifth less time
+  // with the table at 7680 states and a third less at 16384; at 4096, where
+  // the rule keeps the hash, a table of 16 words a state was a fifth faster.
+  static constexpr std::size_t kDenseWordsPerState = 8;
+  static constexpr std::size_t kDenseSlack = 4096;
+  // Never past 2^27 entries (1 GiB of table): a bound on memory, not a speed;
+  // below it the rule above asks for at least 2^24 listed words already.
+  static constexpr std::size_t kDenseMaxBits = 27;
+  // The hash's filter: 2^6 = 64 bits a listed word, at least 2^9 bits, so
+  // that a miss finds a set bit about once in 64 (BM_MatElem_Sparse, 2048
+  // and 8192 states of 20 qubits, where almost every look-up misses).
+  static constexpr unsigned kFilterBitsPerStateLog = 6;
+  static constexpr unsigned kFilterMinBitsLog = 9;
 
   // The look-ups below; those of a table indexed by word (`kAhead`) can ask
   // for the entry of a word before they read it (`hint`).
@@ -92,7 +171,7 @@ class WordIndex {
       return h ? *h : kNone;
     }
   };
-  // The hash behind a filter of about 64 bits per listed word, each word
+  // The hash behind a filter of at least 64 bits per listed word, each word
   // setting the bit its multiplicative hash picks: most look-ups of a sparse
   // list miss, and a miss then costs one load of a table that stays in cache
   // instead of a probe run (a word not held finds a set bit about once in
@@ -110,15 +189,15 @@ class WordIndex {
   };
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
-    dense_ = n_bit < 27 && (std::size_t{1} << n_bit) <= 8 * n + 4096;
+    dense_ = n_bit < kDenseMaxBits && (std::size_t{1} << n_bit) <= kDenseWordsPerState * n + kDenseSlack;
     std::vector<std::size_t> tail(n, kNone);
     if (dense_)
       head_.assign(std::size_t{1} << n_bit, kNone);
     else
       table_.reserve(n);
     if (!dense_) {
-      // 2^k bits, k from 9 up to what gives at least 64 bits per word.
-      const unsigned k = std::max(9u, static_cast<unsigned>(std::bit_width(n)) + 6u);
+      const unsigned k =
+          std::max(kFilterMinBitsLog, static_cast<unsigned>(std::bit_width(n)) + kFilterBitsPerStateLog);
       filter_shift_ = 64 - k;
       filter_.assign((std::size_t{1} << k) / 64, 0);
     }
@@ -259,12 +338,34 @@ typename Op::value_type plain_pair_sum(const Op& op, const PairSide<typename Op:
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const T b = conj(bra.coeffs()[i]);
     for (std::size_t j = 0; j < ket.len(); ++j)
-      sum = sum + Op::weigh(b * ket.coeffs()[j], op.basis_elem(bra.words()[i], ket.words()[j]));
+      sum = sum + Op::weigh(b * ket.coeffs()[j], basis_elem(op, bra.words()[i], ket.words()[j]));
   }
   return sum;
 }
 
 namespace detail {
+
+// Past 16384 kets (256 KiB of complex ket coefficients) a bra's kets come
+// from beyond the nearer caches, and the walk asks for them ahead: the table
+// entry 16 flip words ahead, the ket 8 ahead, so that the entry has come by
+// the time the ket is looked up. BM_MatElem_Dense: 16 qubits asks ahead;
+// 14 qubits, at the bound, does not, and would lose 2% by asking.
+inline constexpr std::size_t kAheadKets = 16384;
+inline constexpr std::size_t kEntryAhead = 16;
+inline constexpr std::size_t kKetAhead = 8;
+
+// A bra's kets are put in order by sorting when the bra before it had fewer
+// than 8 hits, or fewer than one hit per 2048 kets, else by marks on the ket
+// positions. BM_MatElem_HitsPerBra, 4 to 64 flip words on every state of 14
+// qubits: sorting is ahead at 4 hits a bra, a tie at 8, and a third slower at
+// 16 (1 hit per 1024 kets).
+inline constexpr std::size_t kSortMaxHits = 8;
+inline constexpr std::size_t kSortKetsPerHit = 2048;
+
+// Marks are read through a bit per word of marks when a bra's marks are fewer
+// than half its words of bits: BM_MatElem_Dense, 16 qubits (200 marks among
+// 1024 words) reads them so, 12 qubits (64 words) word by word.
+inline constexpr std::size_t kSparseMarkWordsPerHit = 2;
 
 // Calls `f(j, e)` for each ket position j connected to the bra word `bw`, in
 // the order of the flip words, e the element of the pair. `Unique` when no
@@ -275,7 +376,6 @@ template <bool Unique, FlipRunOp Op, class Lookup, class F>
 [[gnu::always_inline]] inline void each_connected_ket(const Op& op, std::span<const std::uint64_t> flips,
                                                       const WordIndex& index, Lookup lookup, bool ahead,
                                                       std::uint64_t bw, F&& f) {
-  constexpr std::size_t kEntryAhead = 16, kKetAhead = 8;
   for (std::size_t r = 0; r < flips.size(); ++r) {
     if constexpr (Lookup::kAhead) {
       if (ahead && r + kEntryAhead < flips.size()) {
@@ -297,14 +397,14 @@ template <bool Unique, FlipRunOp Op, class Lookup, class F>
 }
 
 // Marks on ket positions, read back in increasing order: a bit per
-// position, and where the marks are expected to be sparse (fewer than half
-// the words of bits), also a bit per word of those saying which words hold
+// position, and where the marks are expected to be sparse
+// (kSparseMarkWordsPerHit), also a bit per word of those saying which words hold
 // any, so that reading costs the marks and not the kets.
 class PositionMarks {
  public:
   PositionMarks(std::size_t n, std::size_t expected)
       : bits_((n + 63) / 64),
-        sparse_(bits_.size() > 2 * expected),
+        sparse_(bits_.size() > kSparseMarkWordsPerHit * expected),
         words_(sparse_ ? (bits_.size() + 63) / 64 : 0) {}
 
   [[gnu::always_inline]] void mark(std::size_t j) noexcept {
@@ -377,14 +477,12 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
   using T = typename Op::value_type;
   T sum{};
   const std::size_t n_ket = ket.len();
-  const std::span<const std::uint64_t> flips = op.flip_words();
+  const std::span<const std::uint64_t> flips = op.runs().words();
   const T* const ket_coeffs = ket.coeffs().data();
   std::vector<std::pair<std::size_t, T>> hits;
   std::vector<T> share_vec;
   std::optional<PositionMarks> marks;
-  // Past about 256 KiB of ket coefficients a bra's kets come from beyond the
-  // nearer caches, and the walk asks for them ahead.
-  const bool ahead = n_ket > 16384;
+  const bool ahead = n_ket > kAheadKets;
   // Sorting suits a few hits beside many kets, the bit set the others; each
   // bra takes the way that would have suited the bra before it (both give the
   // same order, so the guess only moves the time).
@@ -392,7 +490,7 @@ typename Op::value_type connected_pair_walk(const Op& op, const PairSide<typenam
   for (std::size_t i = 0; i < bra.len(); ++i) {
     const std::uint64_t bw = bra.words()[i];
     const T b = conj(bra.coeffs()[i]);
-    if (last_hits < 16 || last_hits * 512 < n_ket) {
+    if (last_hits < kSortMaxHits || last_hits * kSortKetsPerHit < n_ket) {
       hits.clear();
       struct {
         std::vector<std::pair<std::size_t, T>>& hits;
@@ -454,19 +552,33 @@ typename Op::value_type connected_pair_sum(const Op& op, const PairSide<typename
   });
 }
 
+// Auto walks past 32 pairs, below which building the ket index costs more
+// than the pairs save (BM_MatElem_Paths: the loop ahead at 16 pairs, a tie at
+// 36, the walk a sixth faster at 64), and only where
+// the flip words are at most 8 a ket: the walk looks each bra's flip words
+// up, the loop each bra's kets, at about the same cost a look-up
+// (BM_MatElem_FlipsPerKet, 1000 strings on 60 to 250 states: the loop ahead
+// at 16 flip words a ket, the walk at 8).
+inline constexpr std::size_t kWalkMinPairs = 32;
+inline constexpr std::size_t kWalkMaxFlipsPerKet = 8;
+
+// Whether `path` walks the connected pairs of n_bra bras and n_ket kets under
+// n_flip flip words rather than looping over every pair: the one choice of
+// every walk over pairs, matrix elements and projections alike.
+inline bool walks(PathChoice path, std::size_t n_bra, std::size_t n_ket, std::size_t n_flip) noexcept {
+  if (path != PathChoice::Auto) return path == PathChoice::Fast;
+  const bool many = n_ket != 0 && n_bra > kWalkMinPairs / n_ket;
+  return many && n_flip / kWalkMaxFlipsPerKet <= n_ket;
+}
+
 // The pair sum by the path asked for: the connected pairs whenever that gives
 // the plain loop's bits (Fast too falls back to the loop when a product is
-// not finite). On Auto only past a few pairs, and only where the flip words
-// are not many more than the kets: the walk looks each bra's flip words up,
-// the loop each bra's kets, at about the same cost a look-up (measured: a
-// tie at ten flip words a ket).
+// not finite).
 template <FlipRunOp Op>
 typename Op::value_type pair_sum(const Op& op, const PairSide<typename Op::value_type>& bra,
                                  PairSide<typename Op::value_type>& ket, PathChoice path) {
-  const bool many = ket.len() != 0 && bra.len() > 64 / ket.len();
-  const bool few_flips = op.flip_words().size() / 8 <= ket.len();
-  const bool wanted = path == PathChoice::Fast || (path == PathChoice::Auto && many && few_flips);
-  if (wanted && products_finite(bra, ket)) return connected_pair_sum(op, bra, ket);
+  if (walks(path, bra.len(), ket.len(), op.runs().words().size()) && products_finite(bra, ket))
+    return connected_pair_sum(op, bra, ket);
   return plain_pair_sum(op, bra, ket);
 }
 

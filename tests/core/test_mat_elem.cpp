@@ -32,6 +32,26 @@ QubitStateList states(std::size_t n, const std::vector<std::uint64_t>& words) {
 ComplexVec cv(std::vector<Complex> v) { return ComplexVec(std::move(v)); }
 RealVec rv(std::vector<double> v) { return RealVec(std::move(v)); }
 
+// Terms of one flip word form one run, found by its word; a word that comes
+// back after a larger one breaks the order both operator kinds list terms in.
+TEST(FlipRuns, RunsOfEqualWords) {
+  const FlipRuns runs(std::vector<std::uint64_t>{0, 0, 3, 8, 8, 8});
+  const std::vector<std::uint64_t> words = {0, 3, 8};
+  const std::vector<std::size_t> begins = {0, 2, 3}, ends = {2, 3, 6};
+  ASSERT_EQ(std::vector<std::uint64_t>(runs.words().begin(), runs.words().end()), words);
+  for (std::size_t r = 0; r < words.size(); ++r) {
+    EXPECT_EQ(runs.begin(r), begins[r]);
+    EXPECT_EQ(runs.end(r), ends[r]);
+    ASSERT_NE(runs.find(words[r]), nullptr);
+    EXPECT_EQ(*runs.find(words[r]), r);
+  }
+  EXPECT_EQ(runs.find(1), nullptr);
+  EXPECT_TRUE(FlipRuns().words().empty());
+  EXPECT_EQ(FlipRuns().find(0), nullptr);
+  for (const std::vector<std::uint64_t>& bad : {std::vector<std::uint64_t>{3, 0}, {1, 2, 1}})
+    EXPECT_THROW(FlipRuns{bad}, Abort);
+}
+
 TEST(PresortedOp, BasisElements) {
   const QubitStateList basis = states(1, {0, 1});
   const PresortedOp<RealVec> z2({ops(1, {{Z}}), rv({2})});

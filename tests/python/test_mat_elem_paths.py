@@ -15,8 +15,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from _tolvane import ComplexVec, FermionStateArray, Map, Modes, NormalFermionOperatorArray, QubitPauliArray, RealVec
+from _tolvane_testing import ApplyHooks
 from _tolvane_testing import MatElemHooks as H
-from pauli_oracle import pauli_array, states
+from pauli_oracle import aborted, pauli_array, states
 
 BOUNDED = settings(max_examples=60, deadline=None)
 INF, NAN = math.inf, math.nan
@@ -84,7 +85,10 @@ def combination(draw, pool, twin, max_size=6):
 
 
 def both_paths(call, *args):
-    plain, fast = call(*args, False), call(*args, True)
+    """(plain, fast) of a hook; its own choice ("auto") must give the plain path's bits too."""
+    plain, fast, chosen = (call(*args, path) for path in ("plain", "fast", "auto"))
+    for got, want in zip(chosen, plain) if isinstance(plain, tuple) else [(chosen, plain)]:
+        assert_same_bits(got, want)
     return plain, fast
 
 
@@ -182,11 +186,28 @@ def test_projection_paths_agree_bit_for_bit(data):
         assert_same_bits(list(s.ravel()), sp)
 
 
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda path: H.pauli_mat_elem_real(1, [1], [0], [1.0], [0], [1.0], [1], [1.0], path),
+        lambda path: H.project_ortho_real(1, [1], [0], [1.0], [0, 1], path),
+        lambda path: ApplyHooks.pauli_real(1, [1], [0], [1.0], [0], [1.0], [], [], path),
+    ],
+    ids=["mat_elem", "projection", "apply"],
+)
+def test_hooks_name_their_path_alike(call):
+    # One parser: the three names reach the same result, and any other name is refused rather
+    # than taken as the module's own choice.
+    results = [call(path) for path in ("auto", "plain", "fast")]
+    assert results[0] == results[1] == results[2]
+    assert "path must be" in aborted(lambda: call("Fast"))
+
+
 def test_unconnected_entries_keep_the_signed_zeros_of_the_loop():
     # X on qubit 0 with a real coefficient: the complex instance mirrors, so each entry above the
     # diagonal is the conjugate of the one below: 2-0i over 2+0i, +0-0i over the unconnected +0+0i.
-    m = H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], True)
-    assert_same_bits(m, H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], False))
+    m, plain = (H.project_ortho_complex(2, [1], [0], [2 + 0j], [0b00, 0b01, 0b10], p) for p in ("fast", "plain"))
+    assert_same_bits(m, plain)
     expected = {1: complex(2, -0.0), 3: 2 + 0j, 2: complex(0, -0.0), 6: 0j}
     assert {i: bits(m[i]) for i in expected} == {i: bits(v) for i, v in expected.items()}
 

@@ -26,11 +26,6 @@ PairSide<typename CV::value_type> pair_side(QubitStateLincomb<const CV> v) {
   return pair_side_of(v, v.list().n_qubit());
 }
 
-// Elements are read from one word per state.
-void check_one_word(std::size_t n_qubit) {
-  check(n_qubit <= 64, "matrix elements need an operator of at most 64 qubits");
-}
-
 // Whether the projections may mirror: every coefficient's imaginary part is
 // exactly zero (a NaN is not), as for a Hermitian operator.
 template <PauliCoeffVec CV>
@@ -52,20 +47,15 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
   CV sorted_coeffs = op.coeffs();
   lexicographic_sort(sorted, sorted_coeffs, true);
   const std::size_t n = sorted.len();
+  std::vector<std::uint64_t> xs(n);
+  for (std::size_t i = 0; i < n; ++i) xs[i] = first_word(sorted.x_part().row(i));
+  runs_ = FlipRuns(xs);
   terms_.resize(n);
-  std::uint64_t last_x = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t x = first_word(sorted.x_part().row(i));
+    const std::uint64_t x = xs[i];
     const std::uint64_t z = first_word(sorted.z_part().row(i));
     const value_type c = sorted_coeffs.get(i);
-    const bool starts_run = i == 0 || x != last_x;
-    if (starts_run) {
-      check(i == 0 || x > last_x, "sorted operator strings out of order");
-      x_index_.insert_new(x, run_x_.size());
-      run_x_.push_back(x);
-      run_start_.push_back(i);
-    }
-    last_x = x;
+    const bool starts_run = i == 0 || x != xs[i - 1];
     terms_[i].z = z;
     for (std::uint8_t odd = 0; odd < 2; ++odd) {
       const auto e = static_cast<std::uint8_t>((pauli_mat_elem_phase_word(x, z, 0) + 2 * odd) & 3);
@@ -80,15 +70,14 @@ PresortedOp<CV>::PresortedOp(PauliLincomb<const CV> op) : n_qubit_(op.list().n_q
       terms_[i].share[odd] = starts_run ? value_type{} + share : share;
     }
   }
-  run_start_.push_back(n);
 }
 
 template <PauliCoeffVec CV>
 typename PresortedOp<CV>::value_type PresortedOp<CV>::basis_mat_elem(const QubitStateList& bra, std::size_t b,
                                                                      const QubitStateList& ket,
                                                                      std::size_t k) const {
-  check_one_word(n_qubit_);
-  return basis_elem(first_word(bra.row(b)), first_word(ket.row(k)));
+  check_one_word(n_qubit_, "a matrix element");
+  return basis_elem(*this, first_word(bra.row(b)), first_word(ket.row(k)));
 }
 
 template <PauliCoeffVec CV>
@@ -98,7 +87,7 @@ Result<typename CV::value_type, DifferentQubits> mat_elem(PauliLincomb<const CV>
   TOLVANE_TRY(same_size(op.list().n_qubit(), bra.list().n_qubit()));
   TOLVANE_TRY(same_size(op.list().n_qubit(), ket.list().n_qubit()));
   const PresortedOp<CV> pre(op);
-  if (bra.n_term() != 0 && ket.n_term() != 0) check_one_word(op.list().n_qubit());
+  if (bra.n_term() != 0 && ket.n_term() != 0) check_one_word(op.list().n_qubit(), "mat_elem");
   PairSide<typename CV::value_type> ket_side = pair_side<CV>(ket);
   return pair_sum(pre, pair_side<CV>(bra), ket_side, path);
 }
@@ -167,30 +156,28 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   m.fill_zeros(n, n);
   const PresortedOp<CV> pre(op);
   const bool mirror = mirrors<CV>(op);
-  // The walk looks up each state's flip words, the loop each pair of states:
-  // Auto takes the loop where the flip words are many more than the states.
-  const bool loop =
-      path == PathChoice::Plain || (path == PathChoice::Auto && pre.flip_words().size() / 8 > n);
-  if (loop) {
+  if (n != 0) check_one_word(op.list().n_qubit(), "project_into_ortho_subspace");
+  std::vector<std::uint64_t> words(n);
+  for (std::size_t l = 0; l < n; ++l) words[l] = states.first_word(l);
+  const std::span<const std::uint64_t> flips = pre.runs().words();
+  if (!walks(path, n, n, flips.size())) {
     for (std::size_t l = 0; l < n; ++l)
       for (std::size_t c = 0; c < n && (!mirror || c <= l); ++c) {
-        m.at(l, c) = pre.basis_mat_elem(states, l, states, c);
+        m.at(l, c) = basis_elem(pre, words[l], words[c]);
         if (mirror && c != l) m.at(c, l) = conj(m.at(l, c));
       }
     return m;
   }
   // The unconnected entries keep the +0 they were made with, as the loop
   // writes them; distinct states find at most one column per string run.
-  if (n != 0) check_one_word(op.list().n_qubit());
-  std::vector<std::uint64_t> words(n);
-  for (std::size_t l = 0; l < n; ++l) words[l] = states.first_word(l);
   const WordIndex index(words, states.n_qubit());
-  const std::span<const std::uint64_t> flips = pre.flip_words();
-  for (std::size_t l = 0; l < n; ++l)
-    for (std::size_t r = 0; r < flips.size(); ++r) {
-      const std::size_t c = index.first(words[l] ^ flips[r]);
-      if (c != WordIndex::kNone && (!mirror || c <= l)) m.at(l, c) = pre.run_elem(r, words[l], words[c]);
-    }
+  index.with_lookup([&](auto lookup) {
+    for (std::size_t l = 0; l < n; ++l)
+      for (std::size_t r = 0; r < flips.size(); ++r) {
+        const std::size_t c = lookup.first(words[l] ^ flips[r]);
+        if (c != WordIndex::kNone && (!mirror || c <= l)) m.at(l, c) = pre.run_elem(r, words[l], words[c]);
+      }
+  });
   // Mirrored copies of every entry, the zeros too (their conjugate is +0-0i).
   if (mirror)
     for (std::size_t l = 0; l < n; ++l)
@@ -214,7 +201,7 @@ project_into_nonortho_subspace(PauliLincomb<const CV> op,
   std::vector<PairSide<V>> sides;
   sides.reserve(b);
   for (const QubitStateLincomb<const CV>& v : vectors) {
-    if (v.n_term() != 0) check_one_word(op.list().n_qubit());
+    if (v.n_term() != 0) check_one_word(op.list().n_qubit(), "project_into_nonortho_subspace");
     sides.push_back(pair_side<CV>(v));
   }
   for (std::size_t l = 0; l < b; ++l)

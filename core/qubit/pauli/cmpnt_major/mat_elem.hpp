@@ -24,7 +24,6 @@
 #include "core/container/array2d.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/connected_pairs.hpp"
-#include "core/container/map.hpp"
 #include "core/qubit/errors.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 #include "core/qubit/state/cmpnt_list.hpp"
@@ -34,9 +33,9 @@
 
 namespace tolvane::qubit {
 
-// A sorted copy of an operator, indexed by the first X word of its strings:
-// the strings able to connect two basis states (those whose X word is the
-// two states' difference) form one run, found with one look-up.
+// A sorted copy of an operator, its strings in runs by their first X word
+// (FlipRuns): the strings able to connect two basis states (those whose X
+// word is the two states' difference) form one run, found with one look-up.
 template <PauliCoeffVec CV>
 class PresortedOp {
  public:
@@ -53,18 +52,13 @@ class PresortedOp {
   value_type basis_mat_elem(const QubitStateList& bra, std::size_t b, const QubitStateList& ket,
                             std::size_t k) const;
 
-  // The same between two state words, and within the run r of strings whose
-  // X word is flip_words()[r] (bra ^ ket must be that word): what the pair
-  // sums read (FlipRunOp).
-  value_type basis_elem(std::uint64_t bra, std::uint64_t ket) const {
-    const std::size_t* r = x_index_.find(bra ^ ket);
-    return r ? sum_run(*r, ket) : value_type{};
-  }
-  // Unchecked: the pair walk reads it once per connected pair.
+  // What the pair sums read (FlipRunOp): the runs, and the element within
+  // the run r of strings whose X word is runs().words()[r] (bra ^ ket must be
+  // that word). Unchecked: the pair walk reads it once per connected pair.
+  const FlipRuns& runs() const noexcept { return runs_; }
   [[gnu::always_inline]] value_type run_elem(std::size_t r, std::uint64_t /*bra*/, std::uint64_t ket) const {
     return sum_run(r, ket);
   }
-  std::span<const std::uint64_t> flip_words() const noexcept { return run_x_; }
   // A pair's share, as the plain sum weighs it: elem (b k) for real
   // coefficients, (conj(b) k) elem for complex ones.
   static value_type weigh(value_type p, value_type elem) noexcept {
@@ -90,16 +84,14 @@ class PresortedOp {
 
   std::size_t n_qubit_;
   std::vector<Term> terms_;
-  std::vector<std::uint64_t> run_x_;
-  std::vector<std::size_t> run_start_;  // one more than the runs: the last ends the last run
-  detail::FlatIndexTable x_index_;      // X word -> run
+  FlipRuns runs_;
 
   // The strings of run r, in sorted order, each with its phase on `ket`
   // (that of pauli_mat_elem_phase_word), summed from zero.
   [[gnu::always_inline]] value_type sum_run(std::size_t r, std::uint64_t ket) const {
     const Term* t = terms_.data();
-    const std::size_t end = run_start_[r + 1];
-    std::size_t i = run_start_[r];
+    const std::size_t end = runs_.end(r);
+    std::size_t i = runs_.begin(r);
     value_type sum = t[i].share[std::popcount(t[i].z & ket) & 1];
     for (++i; i < end; ++i) sum = sum + t[i].share[std::popcount(t[i].z & ket) & 1];
     return sum;

@@ -13,14 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/container/cmpnt_words.hpp"
 #include "core/container/connected_pairs.hpp"
-#include "core/container/map.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/state_images.hpp"
 #include "core/fermion/errors.hpp"
@@ -63,14 +60,6 @@ constexpr std::optional<StateImage> apply_normal_cmpnt_to_state_word(std::uint64
 
 namespace state_op_detail {
 
-// Operators on states read one word per row: more than 64 modes is refused
-// outright, before any work.
-inline void check_one_word(const Modes& modes, const char* what) {
-  check(modes.len() <= 64, [&] {
-    return std::string(what) + " works on registers of at most 64 modes, not " + std::to_string(modes.len());
-  });
-}
-
 // The operator's terms as flat words, read once.
 template <FermionCoeffVec CV>
 struct FlatOp {
@@ -91,12 +80,12 @@ struct FlatOp {
   std::size_t len() const noexcept { return coeffs.size(); }
 };
 
-// The operator's terms grouped by the modes they flip, C ^ A: a component
-// takes ket state k to bra state b only when C ^ A = b ^ k (A \ C leaves k,
-// C \ A enters it, A & C is emptied and refilled), so the candidates of a
-// pair are one run, found with one look-up. Within a run the terms keep
-// operator order, so every sum is formed as the plain loop over all terms
-// forms it.
+// The operator's terms in runs by the modes they flip, C ^ A (FlipRuns): a
+// component takes ket state k to bra state b only when C ^ A = b ^ k (A \ C
+// leaves k, C \ A enters it, A & C is emptied and refilled), so the
+// candidates of a pair are one run, found with one look-up. Within a run the
+// terms keep operator order, so every sum is formed as the plain loop over
+// all terms forms it.
 template <FermionCoeffVec CV>
 class FlipIndexedOp {
  public:
@@ -108,56 +97,39 @@ class FlipIndexedOp {
     std::vector<std::pair<std::uint64_t, std::size_t>> order(flat.len());
     for (std::size_t i = 0; i < flat.len(); ++i) order[i] = {flat.cre[i] ^ flat.ann[i], i};
     std::sort(order.begin(), order.end());
+    std::vector<std::uint64_t> flips(order.size());
     cre_.resize(order.size());
     ann_.resize(order.size());
     coeffs_.resize(order.size());
     for (std::size_t r = 0; r < order.size(); ++r) {
       const std::size_t i = order[r].second;
+      flips[r] = order[r].first;
       cre_[r] = flat.cre[i];
       ann_[r] = flat.ann[i];
       coeffs_[r] = flat.coeffs[i];
-      if (r == 0 || order[r].first != order[r - 1].first) {
-        runs_.insert_new(order[r].first, run_flip_.size());
-        run_flip_.push_back(order[r].first);
-        run_start_.push_back(r);
-      }
     }
-    // The end of the last run, so that run r is [run_start_[r], run_start_[r + 1]).
-    run_start_.push_back(order.size());
+    runs_ = FlipRuns(flips);
   }
 
-  // The signed coefficients of the components taking ket to bra, summed in
-  // operator order from zero.
-  T basis_elem(std::uint64_t bra, std::uint64_t ket) const {
-    const std::size_t* run = runs_.find(bra ^ ket);
-    return run ? sum_run(*run, bra, ket) : T{};
-  }
-
-  // What the pair sums read (FlipRunOp): the distinct flip words, the same
-  // sum within run r (bra ^ ket must be its flip word), and a pair's share
-  // (conj(b) k) elem.
-  std::span<const std::uint64_t> flip_words() const noexcept { return run_flip_; }
-  // Unchecked: the pair walk reads it once per connected pair.
-  [[gnu::always_inline]] T run_elem(std::size_t r, std::uint64_t bra, std::uint64_t ket) const {
-    return sum_run(r, bra, ket);
-  }
-  static T weigh(T p, T elem) noexcept { return p * elem; }
-
- private:
-  [[gnu::always_inline]] T sum_run(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
+  // What the pair sums read (FlipRunOp): the runs, the signed coefficients
+  // of the components of run r taking ket to bra (bra ^ ket must be its flip
+  // word) summed in operator order from zero, and a pair's share (conj(b) k)
+  // elem. Unchecked: the pair walk reads it once per connected pair.
+  const FlipRuns& runs() const noexcept { return runs_; }
+  [[gnu::always_inline]] T run_elem(std::size_t run, std::uint64_t bra, std::uint64_t ket) const {
     T sum{};
-    for (std::size_t r = run_start_[run]; r < run_start_[run + 1]; ++r) {
+    for (std::size_t r = runs_.begin(run); r < runs_.end(run); ++r) {
       const auto image = apply_normal_cmpnt_to_state_word(cre_[r], ann_[r], ket);
       if (image && image->state == bra) sum = sum + with_sign(coeffs_[r], image->negative);
     }
     return sum;
   }
+  static T weigh(T p, T elem) noexcept { return p * elem; }
 
+ private:
   std::vector<std::uint64_t> cre_, ann_;
   std::vector<T> coeffs_;
-  std::vector<std::uint64_t> run_flip_;
-  std::vector<std::size_t> run_start_;    // one more than the runs: the last holds the end
-  tolvane::detail::FlatIndexTable runs_;  // flip word -> run
+  FlipRuns runs_;
 };
 
 }  // namespace state_op_detail
@@ -176,7 +148,7 @@ Status<DifferentSpaces> apply_to_state(NormalLincomb<const CV> op, FermionStateL
                                        FermionStateLincomb<CV> out, PathChoice path = PathChoice::Auto) {
   using T = typename CV::value_type;
   TOLVANE_TRY(same_modes3(out.list(), op.list(), state.list()));
-  state_op_detail::check_one_word(op.list().modes(), "apply_to_state");
+  check_one_word(op.list().modes().len(), "apply_to_state");
   check(&out.list() != &state.list(), "apply_to_state cannot write into the state it reads");
   const state_op_detail::FlatOp<CV> flat(op);
   const std::size_t n_state = state.n_term();
@@ -215,7 +187,7 @@ Result<typename CV::value_type, DifferentSpaces> mat_elem(NormalLincomb<const CV
   using T = typename CV::value_type;
   TOLVANE_TRY(same_modes(op.list(), bra.list()));
   TOLVANE_TRY(same_modes(op.list(), ket.list()));
-  state_op_detail::check_one_word(op.list().modes(), "mat_elem");
+  check_one_word(op.list().modes().len(), "mat_elem");
   if (bra.n_term() == 0) return T{};
   const state_op_detail::FlipIndexedOp<CV> indexed(op);
   const std::size_t n_mode = op.list().modes().len();
