@@ -48,7 +48,9 @@ class PresortedOp {
 
   // <bra row b| op |ket row k>; the real instance gives the real part (it
   // skips the strings of odd phase). Only registers of at most 64 qubits have
-  // elements here (the call aborts otherwise).
+  // elements here (the call aborts otherwise). The element of one pair as a
+  // caller holding state lists asks for it; the sums here read words and
+  // take basis_elem directly, with no row look-up or register check per pair.
   value_type basis_mat_elem(const QubitStateList& bra, std::size_t b, const QubitStateList& ket,
                             std::size_t k) const;
 
