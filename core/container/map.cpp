@@ -113,6 +113,8 @@ bool CmpntMap::remove_from_list(MultiTable::iterator it, std::size_t index) {
   return true;
 }
 
+void CmpntMap::remove_new(std::uint64_t hash, std::size_t index) { remove(hash, index); }
+
 void CmpntMap::repoint_in_list(MultiTable::iterator it, std::size_t from, std::size_t to) {
   std::vector<std::size_t>& list = it->second;
   if (std::find(list.begin(), list.end(), to) != list.end()) {

@@ -311,6 +311,11 @@ class CmpntMap {
     }
   }
 
+  // Takes out the entry of an index just inserted under `hash`, as a failed
+  // append takes back its row: remove(hash, index), kept out of line so that
+  // the one removal on the add-term path is what the compiler inlines.
+  void remove_new(std::uint64_t hash, std::size_t index);
+
   // True when the index was removed; false (nothing changes) when the hash is
   // absent. The index must be held under the hash when the hash is present;
   // a contradicting entry, or a map of count 0, aborts the call.

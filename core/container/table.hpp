@@ -95,8 +95,14 @@ class Table {
     check(n_row_ < words_.max_size(), "table already holds the largest row count");
     // Word by word: rows are a few words, and push_back's inlined fast path
     // costs a fraction of a range insert's call.
-    if (words_.capacity() - words_.size() < n_word_) words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_));
-    for (std::size_t k = 0; k < n_word_; ++k) words_.push_back(words[k]);
+    if (words_.capacity() - words_.size() < n_word_) [[unlikely]]
+      make_room_for_row();
+    for (std::size_t k = 0; k < n_word_; ++k) {
+      // The room was made above: telling the compiler so keeps the growth
+      // path of push_back, and the registers it would save, out of the step.
+      if (words_.size() == words_.capacity()) __builtin_unreachable();
+      words_.push_back(words[k]);
+    }
     ++n_row_;
   }
 
@@ -113,6 +119,9 @@ class Table {
   friend bool operator==(const Table&, const Table&) = default;
 
  private:
+  // Room for one more row, doubling the words; throws with nothing changed.
+  [[gnu::noinline]] void make_room_for_row() { words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_)); }
+
   std::vector<std::uint64_t> words_;
   std::size_t n_word_ = 0;
   std::size_t n_row_ = 0;

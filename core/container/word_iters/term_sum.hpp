@@ -127,7 +127,7 @@ class MappedTerms {
  private:
   // The row just appended at n and its entry, taken out again.
   [[gnu::noinline, gnu::cold]] void take_back(std::uint64_t hash, std::size_t n) {
-    map_.remove(hash, n);
+    map_.remove_new(hash, n);
     list_.resize(n);
   }
 
