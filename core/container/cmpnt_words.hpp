@@ -302,4 +302,15 @@ concept CmpntArrayMut = CmpntArray<A> && requires(A& a, const A& ca, std::size_t
   a.cmpnt_swap(i, j);
 };
 
+// Appends one component, all zero, to a list. A list that grows by one
+// zero component in place (push_zero) does so: the add-term steps grow their
+// list a component at a time, and resize's general fill is a call of its own.
+template <CmpntArray A>
+void append_zero_cmpnt(A& list) {
+  if constexpr (requires { list.push_zero(); })
+    list.push_zero();
+  else
+    list.resize(list.len() + 1);
+}
+
 }  // namespace tolvane

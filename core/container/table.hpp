@@ -92,18 +92,12 @@ class Table {
   // Appends a row of n_word() words read from `words`, which must not point
   // into this table.
   void push_row(const std::uint64_t* words) {
-    check(n_row_ < words_.max_size(), "table already holds the largest row count");
-    // Word by word: rows are a few words, and push_back's inlined fast path
-    // costs a fraction of a range insert's call.
-    if (words_.capacity() - words_.size() < n_word_) [[unlikely]]
-      make_room_for_row();
-    for (std::size_t k = 0; k < n_word_; ++k) {
-      // The room was made above: telling the compiler so keeps the growth
-      // path of push_back, and the registers it would save, out of the step.
-      if (words_.size() == words_.capacity()) __builtin_unreachable();
-      words_.push_back(words[k]);
-    }
-    ++n_row_;
+    push_row_of<false>(words);
+  }
+  // Appends a row of zeros: the one-row growth of the add-term step, which
+  // resize_rows' general fill would make a call of its own.
+  void push_zero_row() {
+    push_row_of<true>(nullptr);
   }
 
   // n_row rows; new rows are zero.
@@ -119,6 +113,23 @@ class Table {
   friend bool operator==(const Table&, const Table&) = default;
 
  private:
+  // Appends a row of zeros (kZero) or of the words read from `words`;
+  // throws with nothing changed.
+  template <bool kZero>
+  void push_row_of(const std::uint64_t* words) {
+    check(n_row_ < words_.max_size(), "table already holds the largest row count");
+    // Word by word: rows are a few words, and push_back's inlined fast path
+    // costs a fraction of a range insert's call.
+    if (words_.capacity() - words_.size() < n_word_) [[unlikely]]
+      make_room_for_row();
+    for (std::size_t k = 0; k < n_word_; ++k) {
+      // The room was made above: telling the compiler so keeps the growth
+      // path of push_back, and the registers it would save, out of the step.
+      if (words_.size() == words_.capacity()) __builtin_unreachable();
+      words_.push_back(kZero ? 0 : words[k]);
+    }
+    ++n_row_;
+  }
   // Room for one more row, doubling the words; throws with nothing changed.
   [[gnu::noinline]] void make_room_for_row() { words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_)); }
 

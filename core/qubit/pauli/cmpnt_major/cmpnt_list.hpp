@@ -61,6 +61,8 @@ class CmpntList {
   // New strings are identities; strings at and past `count` are dropped.
   // When the storage cannot be had, the list is left as it was.
   void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
+  // One more string, the identity, with the same all-or-none growth.
+  void push_zero() { push_zero_row_together(x_part_, z_part_); }
   // Room for `count` strings without moving the stored words.
   void reserve(std::size_t count) {
     x_part_.reserve(count);
