@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/container/bit_matrix.hpp"
 #include "core/container/coeffs/complex.hpp"
 #include "core/container/coeffs/real.hpp"
 #include "core/container/word_iters/lincomb.hpp"
@@ -458,6 +459,37 @@ TEST(Lincomb, NoAllocationPerTermOnceCapacityIsReached) {
   EXPECT_EQ(g_allocations, before);
   EXPECT_EQ(list.len(), 0u);
   EXPECT_EQ(map.count(), 0u);
+}
+
+// A list's two halves grow by a component together or not at all, by either
+// growth: when the second half's allocation fails the first gives its new
+// row back, and when the first's fails neither changes.
+TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
+  using Grow = void (*)(BitMatrix&, BitMatrix&);
+  const std::pair<const char*, Grow> grows[] = {
+      {"resize", [](BitMatrix& a, BitMatrix& b) { resize_together(a, b, a.n_row() + 1); }},
+      {"push_zero_row", [](BitMatrix& a, BitMatrix& b) { push_zero_row_together(a, b); }},
+  };
+  for (const auto& [name, grow] : grows) {
+    for (const std::size_t fail : {1, 2}) {
+      // Built full (no spare room), so each half's growth allocates.
+      BitMatrix a = BitMatrix::zeros(2, 70), b = BitMatrix::zeros(2, 3);
+      ASSERT_TRUE(a.set_bit(1, 69, true).ok());
+      ASSERT_TRUE(b.set_bit(0, 2, true).ok());
+      const BitMatrix a0 = a, b0 = b;
+      g_fail_at = g_allocations + fail;
+      EXPECT_THROW(grow(a, b), std::bad_alloc) << name << " " << fail;
+      g_fail_at = 0;
+      EXPECT_EQ(a, a0) << name << " " << fail;
+      EXPECT_EQ(b, b0) << name << " " << fail;
+      grow(a, b);
+      ASSERT_EQ(a.n_row(), 3u);
+      ASSERT_EQ(b.n_row(), 3u);
+      EXPECT_TRUE(a.row_bit(1, 69) && b.row_bit(0, 2)) << name;
+      for (const std::uint64_t w : a.row(2)) EXPECT_EQ(w, 0u) << name;
+      for (const std::uint64_t w : b.row(2)) EXPECT_EQ(w, 0u) << name;
+    }
+  }
 }
 
 // Whichever allocation fails while terms are added (the list's, the
