@@ -4,21 +4,13 @@
 #include <cstdint>
 #include <random>
 
+#include "bench/random_pauli.hpp"
 #include "core/qubit/pauli/cmpnt_major/lincomb.hpp"
 
 namespace tolvane::qubit {
 namespace {
 
-CmpntList random_list(std::mt19937_64& rng, std::size_t n_qubit, std::size_t n_term, ComplexVec& coeffs) {
-  CmpntList l(Qubits(Qubits::Count{n_qubit}));
-  l.resize(n_term);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (std::size_t i = 0; i < n_term; ++i) {
-    for (std::size_t j = 0; j < n_qubit; ++j) l.set_pauli(i, j, static_cast<std::uint8_t>(rng() % 4));
-    coeffs.push(Complex{u(rng), u(rng)});
-  }
-  return l;
-}
+using bench::random_pauli_list;
 
 // Times lhs rhs into a fresh output per call, as a user's call makes one:
 // the output's growth and release are part of the cost. Gives the number of
@@ -47,8 +39,8 @@ std::size_t time_mul(benchmark::State& state, const CmpntList& lhs, const Comple
 void mul_1000x1000(benchmark::State& state, std::uint64_t seed, std::size_t n_qubit) {
   std::mt19937_64 rng(seed);
   ComplexVec lc, rc;
-  const CmpntList lhs = random_list(rng, n_qubit, 1000, lc);
-  const CmpntList rhs = random_list(rng, n_qubit, 1000, rc);
+  const CmpntList lhs = random_pauli_list(rng, n_qubit, 1000, lc);
+  const CmpntList rhs = random_pauli_list(rng, n_qubit, 1000, rc);
   time_mul(state, lhs, lc, rhs, rc);
 }
 
@@ -67,8 +59,8 @@ BENCHMARK(BM_LincombMul_1000x1000_8q_merging)->Unit(benchmark::kMillisecond);
 void BM_LincombMul_1000x1000_50q_cancelling(benchmark::State& state) {
   std::mt19937_64 rng(5);
   ComplexVec lc, half;
-  const CmpntList lhs = random_list(rng, 50, 1000, lc);
-  const CmpntList strings = random_list(rng, 50, 500, half);
+  const CmpntList lhs = random_pauli_list(rng, 50, 1000, lc);
+  const CmpntList strings = random_pauli_list(rng, 50, 500, half);
   CmpntList rhs(strings.qubits());
   ComplexVec rc;
   rhs.resize(1000);
@@ -88,7 +80,7 @@ template <class I>
 void BM_LincombToSparse_200_16q(benchmark::State& state) {
   std::mt19937_64 rng(3);
   ComplexVec c;
-  const CmpntList l = random_list(rng, 16, 200, c);
+  const CmpntList l = random_pauli_list(rng, 16, 200, c);
   std::size_t nnz = 0;
   for (auto _ : state) {
     auto m = to_sparse<ComplexVec, I>({l, c}, false);

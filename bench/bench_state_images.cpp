@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/random_pauli.hpp"
 #include "core/fermion/operator/normal/cmpnt_major/mat_elem.hpp"
 #include "core/qubit/pauli/cmpnt_major/mat_elem.hpp"
 
@@ -85,14 +86,8 @@ void apply_pauli(benchmark::State& state, std::size_t n_bit, std::size_t n_state
   using namespace qubit;
   std::mt19937_64 rng(13);
   const Qubits qubits(Qubits::Count{n_bit});
-  CmpntList op(qubits);
   ComplexVec opc;
-  op.resize(n_op);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (std::size_t i = 0; i < n_op; ++i) {
-    for (std::size_t j = 0; j < n_bit; ++j) op.set_pauli(i, j, static_cast<std::uint8_t>(rng() % 4));
-    opc.push(Complex{u(rng), u(rng)});
-  }
+  const CmpntList op = bench::random_pauli_list(rng, n_bit, n_op, opc);
   ComplexVec kc;
   const QubitStateList ket = state_list(QubitStateList(qubits), random_words(rng, n_bit, n_state, kc));
   std::size_t n_out = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 
+#include "bench/random_pauli.hpp"
 #include "core/container/coeffs/real.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/container/word_iters/terms.hpp"
@@ -23,14 +24,7 @@ constexpr std::size_t kQubits = 50;
 constexpr std::size_t kTerms = 100000;
 
 CmpntList random_list(std::mt19937_64& rng, std::size_t n_term, RealVec& coeffs) {
-  CmpntList l(Qubits(Qubits::Count{kQubits}));
-  l.resize(n_term);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (std::size_t i = 0; i < n_term; ++i) {
-    for (std::size_t j = 0; j < kQubits; ++j) l.set_pauli(i, j, static_cast<std::uint8_t>(rng() % 4));
-    coeffs.push(u(rng));
-  }
-  return l;
+  return bench::random_pauli_list(rng, kQubits, n_term, coeffs);
 }
 
 void BM_CopyTerms_100k_50q(benchmark::State& state) {
