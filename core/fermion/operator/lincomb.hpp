@@ -73,7 +73,11 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // at once (std::bad_alloc, or length_error past what a vector can count)
 // with no term written, instead of after memory has run out term by term.
 // The room at least doubles, so a run of small claims costs no more than
-// the parts' own growth. When only the doubling cannot be had (a claim
+// the parts' own growth. The map is asked for the count needed, not the
+// doubled room: it rounds its slots up to a power of two itself, so its room
+// already doubles, and asking for the doubled room would double it again
+// (twice the slots to rehash and to miss in the cache:
+// BM_NormalProduct_TwoBody_300x300_64modes). When only the doubling cannot be had (a claim
 // within twice the room), nothing is refused: the parts then grow on their
 // own as terms arrive, and the room counts as claimed, so that later claims
 // neither retry nor settle for exactly what they need, which would move the
@@ -89,7 +93,7 @@ class TermRoom {
     if (need <= room_) return;
     const std::uint64_t grown = room_ > kMax / 2 ? need : std::max(need, 2 * room_);
     try {
-      reserve(lc, grown);
+      reserve(lc, grown, need);
     } catch (const std::bad_alloc&) {
       if (grown == need) throw;
     } catch (const std::length_error&) {
@@ -100,10 +104,10 @@ class TermRoom {
 
  private:
   template <class List, class CV>
-  static void reserve(Lincomb<List, CV> lc, std::uint64_t n) {
-    lc.list().reserve(static_cast<std::size_t>(n));
-    lc.coeffs().reserve(static_cast<std::size_t>(n));
-    lc.map().reserve(static_cast<std::size_t>(n));
+  static void reserve(Lincomb<List, CV> lc, std::uint64_t grown, std::uint64_t need) {
+    lc.list().reserve(static_cast<std::size_t>(grown));
+    lc.coeffs().reserve(static_cast<std::size_t>(grown));
+    lc.map().reserve(static_cast<std::size_t>(need));
   }
 
   std::uint64_t room_ = 0;
