@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/container/map.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 
 using namespace tolvane;
 
@@ -73,6 +74,25 @@ TEST(CmpntHash, LongRunsDependOnEveryWordAndTheLength) {
   // A run of more than 31 words wraps the byte count of the final block.
   Words w32(32, 5), w64(64, 5);
   EXPECT_NE(cmpnt_hash(WordSpan(w32)), cmpnt_hash(WordSpan(w64)));
+}
+
+// State application refiles its map after the dense table on the promise
+// that no two states the table can hold share a hash, so that the refill
+// needs no list of its own and cannot run out of memory. Hashing every word
+// below 2^kMaxBits takes minutes and 2 GB, so it runs only on request
+// (--gtest_also_run_disabled_tests), after a change to the hash or the limit.
+TEST(CmpntHash, DISABLED_NoTwoWordsOfTheDenseTableShareAHash) {
+  const std::uint64_t n = std::uint64_t{1} << DenseStateIndex::kMaxBits;
+  std::vector<std::uint64_t> part;
+  // A quarter of the hashes at a time, by their top two bits.
+  part.reserve(n / 4 + n / 64);
+  for (std::uint64_t quarter = 0; quarter < 4; ++quarter) {
+    part.clear();
+    for (std::uint64_t w = 0; w < n; ++w)
+      if (const std::uint64_t h = cmpnt_hash(WordSpan(&w, 1)); h >> 62 == quarter) part.push_back(h);
+    std::sort(part.begin(), part.end());
+    EXPECT_EQ(std::adjacent_find(part.begin(), part.end()), part.end()) << "quarter " << quarter;
+  }
 }
 
 TEST(CmpntWords, EqualityAndOrderIgnoreTheSplit) {
