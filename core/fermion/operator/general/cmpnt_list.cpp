@@ -128,7 +128,9 @@ void GeneralCmpntList::write_ops(std::size_t i, std::uint64_t at, std::span<cons
     const std::uint64_t place = at + k;
     table_.put(i, place, mode_inds[k]);
     check(place / 64 < flags.size(), "creation flag past the row");
-    if (adj[k]) flags[place / 64] |= std::uint64_t{1} << (place % 64);
+    // Or-ed in without a branch: creators and annihilators alternate as the
+    // products have them, which no predictor follows.
+    flags[place / 64] |= std::uint64_t{adj[k]} << (place % 64);
   }
 }
 
