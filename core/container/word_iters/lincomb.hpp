@@ -137,7 +137,7 @@ class Lincomb {
     // grow together or not at all.
     coeffs_->push(c);
     try {
-      list_->resize(n + 1);
+      append_zero_cmpnt(*list_);
     } catch (...) {
       coeffs_->resize(n_coeff);
       throw;

@@ -74,14 +74,14 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // with no term written, instead of after memory has run out term by term.
 // The room at least doubles, so a run of small claims costs no more than
 // the parts' own growth. The map is asked for the count needed, not the
-// doubled room: it rounds its slots up to a power of two itself, so its room
-// already doubles, and asking for the doubled room would double it again
-// (twice the slots to rehash and to miss in the cache:
-// BM_NormalProduct_TwoBody_300x300_64modes). When only the doubling cannot be had (a claim
-// within twice the room), nothing is refused: the parts then grow on their
-// own as terms arrive, and the room counts as claimed, so that later claims
-// neither retry nor settle for exactly what they need, which would move the
-// whole combination on every claim.
+// doubled room: it rounds its slots up to a power of two itself, so its
+// room already doubles, and asking for the doubled room would double it
+// again (twice the slots to rehash and to miss in the cache:
+// BM_NormalProduct_TwoBody_300x300_64modes). When only the doubling cannot
+// be had (a claim within twice the room), nothing is refused: the parts
+// then grow on their own as terms arrive, and the room counts as claimed,
+// so that later claims neither retry nor settle for exactly what they need,
+// which would move the whole combination on every claim.
 class TermRoom {
  public:
   template <CmpntArrayMut List, FermionCoeffVec CV>
