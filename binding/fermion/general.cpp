@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,18 +43,20 @@ using NewArray = py::New<Cls>;
 // costs far more than one sized when it was made: the warning says so. A
 // warnings filter that turns it into an exception makes that exception the
 // caller's, before anything has changed.
+void warn_widening(std::uint64_t from, std::uint64_t required) {
+  const std::string n = std::to_string(required);
+  const std::string text = "Increased max_string_len from " + std::to_string(from) + " to " + n +
+                           " to fit a fermion string with " + n +
+                           " operators. This may copy existing strings. If you know the longest string in "
+                           "advance, set max_string_len when creating the object to avoid repeated resizing.";
+  // Level 2: the warning names the line that called the method's caller.
+  if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 2) < 0) throw py::ErrorAlreadySet{};
+}
+
 void reserve_string_length(GeneralCmpntList& list, std::uint64_t required, bool warn) {
   const std::uint64_t from = list.max_string_len();
   if (required <= from) return;
-  if (warn) {
-    const std::string n = std::to_string(required);
-    const std::string text = "Increased max_string_len from " + std::to_string(from) + " to " + n +
-                             " to fit a fermion string with " + n +
-                             " operators. This may copy existing strings. If you know the longest string in "
-                             "advance, set max_string_len when creating the object to avoid repeated resizing.";
-    // Level 2: the warning names the line that called the method's caller.
-    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 2) < 0) throw py::ErrorAlreadySet{};
-  }
+  if (warn) warn_widening(from, required);
   ok_or_raise(list.ensure_max_len(required));
 }
 
@@ -183,12 +186,11 @@ struct GeneralArrayTraits : RowArrayTraits<Cls, fermion::GeneralTermKind, fermio
   static std::size_t insert(List& l, CmpntMap& map, const List& other, std::size_t k) {
     if (const std::optional<std::size_t> found = l.mapped_lookup(map, other, k)) return *found;
     const LadderOps ops = other.get(k);
-    const std::uint64_t before = l.max_string_len();
-    reserve_string_length(l, ops.mode_inds.size(), true);
-    // Filed again in the room the map has for the list: a widening that
-    // memory allows never leaves the map with the old words' hashes.
-    if (l.max_string_len() != before) refile_map(map, l);
     const std::size_t i = l.len();
+    if (ops.mode_inds.size() > l.max_string_len()) {
+      insert_widening(l, map, ops);
+      return i;
+    }
     ok_or_raise(l.push(ops.mode_inds, ops.adj));
     try {
       check(map.insert(fermion::general_cmpnt_hash(l.cmpnt_words(i)), i),
@@ -198,6 +200,23 @@ struct GeneralArrayTraits : RowArrayTraits<Cls, fermion::GeneralTermKind, fermio
       throw;
     }
     return i;
+  }
+  // Widening changes the words of every component, so the map must be filed
+  // again. The widened array with the new component, and its new map, are
+  // made aside and replace the old pair only once nothing is left to fail:
+  // memory that runs short at any step leaves the array and its map as they
+  // were. The copy costs little beside the widening, which rewrites every
+  // component anyway.
+  static void insert_widening(List& l, CmpntMap& map, const LadderOps& ops) {
+    warn_widening(l.max_string_len(), ops.mode_inds.size());
+    List wider = l;
+    ok_or_raise(wider.ensure_max_len(ops.mode_inds.size()));
+    ok_or_raise(wider.push(ops.mode_inds, ops.adj));
+    CmpntMap fresh;
+    refresh_map(fresh, wider);
+    static_assert(std::is_nothrow_move_assignable_v<List> && std::is_nothrow_move_assignable_v<CmpntMap>);
+    l = std::move(wider);
+    map = std::move(fresh);
   }
   // The empty product, which never widens the array.
   static void append_clear(List& l) { ok_or_raise(l.push(std::vector<std::uint64_t>{}, std::vector<bool>{})); }

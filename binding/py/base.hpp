@@ -7,6 +7,7 @@
 #define PY_SSIZE_T_CLEAN
 #endif
 #include <Python.h>
+#include <cxxabi.h>
 
 #include <new>
 #include <stdexcept>
@@ -94,10 +95,25 @@ PyObject* abort_type() noexcept;
 // MemoryError.
 void set_error_from_current_exception() noexcept;
 
+// Makes the calling thread's exception state exist. The C++ runtime keeps it
+// in thread-local storage, which glibc allocates for a library loaded at run
+// time only when a thread first reaches it, and ends the process when it
+// cannot. Every throw reaches it, and the core reports its ordinary errors as
+// values, so a thread's first exception is often an allocation failure, when
+// no memory is left for it: reaching it on entry, before the call has
+// allocated anything, turns that into MemoryError. Once it exists this is a
+// call and a load.
+inline void ready_thread_for_exceptions() noexcept {
+  void* state = abi::__cxa_get_globals();
+  // Declared const, so a call whose result is unused would be dropped.
+  asm volatile("" : : "r"(state));
+}
+
 // Runs `f`, turning everything it throws into a pending Python error and the
 // result `fail`. Nothing unwinds past it into the interpreter.
 template <class R, class F>
 R guard(R fail, F&& f) noexcept {
+  ready_thread_for_exceptions();
   try {
     return f();
   } catch (...) {

@@ -90,29 +90,36 @@ py::PyErr canonicalize_sign_error(const qubit::CanonicalizeSignError& e) {
   return std::visit([](const auto& v) { return py_err_of(v); }, e.v);
 }
 
+// The record as the Python list the caller gets, made before the call keeps
+// its changes: building it is the last thing that can fail for want of
+// memory, and a failure there puts the strings and coefficients back.
+py::Object records_list(const Records& records) { return py::Object::steal(py::to_py(Records(records))); }
+
 // All or nothing: on any error the strings and the signs are as they were.
-Records canonicalize_sign(SelfMut self, py::RefMut<SignVecClass> coeffs, std::vector<ModeOrderItem> mode_order,
-                          std::vector<std::size_t> to_solve, std::vector<std::size_t> additional_reduces) {
+py::Object canonicalize_sign(SelfMut self, py::RefMut<SignVecClass> coeffs, std::vector<ModeOrderItem> mode_order,
+                             std::vector<std::size_t> to_solve, std::vector<std::size_t> additional_reduces) {
   const std::vector<ModeOrderEntry> entries = entries_of(*self, mode_order);
-  return ok_or_raise(qubit::canonicalize_sign(*self, *coeffs, entries, to_solve, additional_reduces),
-                     &canonicalize_sign_error);
+  return ok_or_raise(
+      qubit::canonicalize_sign(*self, *coeffs, entries, to_solve, additional_reduces, &records_list),
+      &canonicalize_sign_error);
 }
 
 // An index past the strings stops the reduction where it is met: the
 // multiplications made before stay made, with their codes.
-Records canonicalize_complex_sign(SelfMut self, py::RefMut<ComplexSignVecClass> coeffs,
-                                  std::vector<ModeOrderItem> mode_order, std::vector<std::size_t> to_solve,
-                                  std::vector<std::size_t> additional_reduces) {
+py::Object canonicalize_complex_sign(SelfMut self, py::RefMut<ComplexSignVecClass> coeffs,
+                                     std::vector<ModeOrderItem> mode_order, std::vector<std::size_t> to_solve,
+                                     std::vector<std::size_t> additional_reduces) {
   const std::vector<ModeOrderEntry> entries = entries_of(*self, mode_order);
-  return ok_or_raise(qubit::canonicalize(*self, coeffs->codes(), entries, to_solve, additional_reduces));
+  return ok_or_raise(
+      qubit::canonicalize(*self, coeffs->codes(), entries, to_solve, additional_reduces, &records_list));
 }
 
-Records canonicalize_all_sign(SelfMut self, py::RefMut<SignVecClass> coeffs) {
-  return ok_or_raise(qubit::canonicalize_all_sign(*self, *coeffs));
+py::Object canonicalize_all_sign(SelfMut self, py::RefMut<SignVecClass> coeffs) {
+  return ok_or_raise(qubit::canonicalize_all_sign(*self, *coeffs, &records_list));
 }
 
-Records canonicalize_all_complex_sign(SelfMut self, py::RefMut<ComplexSignVecClass> coeffs) {
-  return qubit::canonicalize_all(*self, coeffs->codes());
+py::Object canonicalize_all_complex_sign(SelfMut self, py::RefMut<ComplexSignVecClass> coeffs) {
+  return qubit::canonicalize_all(*self, coeffs->codes(), &records_list);
 }
 
 // ---- commutation ----------------------------------------------------------------------------------

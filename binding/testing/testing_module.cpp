@@ -19,6 +19,7 @@
 #include "binding/testing/error_hooks.hpp"
 #include "binding/testing/mat_elem_hooks.hpp"
 #include "binding/testing/numpy_hooks.hpp"
+#include "binding/testing/ordering_hooks.hpp"
 #include "binding/testing/sparse_hooks.hpp"
 #include "binding/utils.hpp"
 #include "core/utils/abort.hpp"
@@ -341,6 +342,7 @@ PyObject* init_module() {
       py::module_class<ErrorHooksClass>(),
       py::module_class<MatElemHooksClass>(),
       py::module_class<ApplyHooksClass>(),
+      py::module_class<OrderingHooksClass>(),
   };
   for (const auto& [name, type] : classes) {
     PyTypeObject* t = type();

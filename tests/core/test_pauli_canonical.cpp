@@ -326,3 +326,80 @@ TEST(CanonicalizeSign, RandomCasesAreAllOrNothing) {
   }
   EXPECT_GT(n_refused, 20);
 }
+
+namespace {
+
+struct HandOverFailed {};
+
+// The caller's copy of the record, the last thing a call makes before it
+// keeps its changes; failing there must change nothing.
+const auto failing_hand_over = [](const Records&) -> int { throw HandOverFailed{}; };
+const auto counting_hand_over = [](const Records& r) { return r.size(); };
+
+}  // namespace
+
+// A reduction that makes multiplications, handed over failing and then
+// succeeding, by each of the four forms.
+TEST(CanonicalizeHandOver, AFailedHandOverChangesNothingAndASuccessKeepsAll) {
+  const CmpntList list0 = make_list(2, {"Z0", "X0", "X0 Z1", "Z1"});
+  const SignVec s0 = signs({+1, -1, +1, -1});
+  const std::vector<ModeOrderEntry> entries = {{0, false}, {0, true}, {1, true}};
+  const std::vector<std::size_t> solve = {0, 1, 2, 3};
+
+  CmpntList ref = list0;
+  SignVec ref_s = s0;
+  const Records records = canonicalize_sign(ref, ref_s, entries, solve, {}).value();
+  ASSERT_FALSE(records.empty());
+  CmpntList ref_all = list0;
+  SignVec ref_all_s = s0;
+  const Records records_all = canonicalize_all_sign(ref_all, ref_all_s).value();
+  CmpntList ref_c = list0;
+  TwoBitVec ref_codes = s0.to_complex_sign_vec().codes();
+  ASSERT_EQ(canonicalize(ref_c, ref_codes, entries, solve, {}).value(), records);
+  CmpntList ref_all_c = list0;
+  TwoBitVec ref_all_codes = s0.to_complex_sign_vec().codes();
+  ASSERT_EQ(canonicalize_all(ref_all_c, ref_all_codes), records_all);
+
+  {
+    CmpntList list = list0;
+    SignVec s = s0;
+    EXPECT_THROW((void)canonicalize_sign(list, s, entries, solve, {}, failing_hand_over), HandOverFailed);
+    EXPECT_EQ(list, list0);
+    EXPECT_EQ(s, s0);
+    EXPECT_EQ(canonicalize_sign(list, s, entries, solve, {}, counting_hand_over).value(), records.size());
+    EXPECT_EQ(list, ref);
+    EXPECT_EQ(s, ref_s);
+  }
+  {
+    CmpntList list = list0;
+    SignVec s = s0;
+    EXPECT_THROW((void)canonicalize_all_sign(list, s, failing_hand_over), HandOverFailed);
+    EXPECT_EQ(list, list0);
+    EXPECT_EQ(s, s0);
+    EXPECT_EQ(canonicalize_all_sign(list, s, counting_hand_over).value(), records_all.size());
+    EXPECT_EQ(list, ref_all);
+    EXPECT_EQ(s, ref_all_s);
+  }
+  {
+    CmpntList list = list0;
+    TwoBitVec c = s0.to_complex_sign_vec().codes();
+    const TwoBitVec c0 = c;
+    EXPECT_THROW((void)canonicalize(list, c, entries, solve, {}, failing_hand_over), HandOverFailed);
+    EXPECT_EQ(list, list0);
+    EXPECT_EQ(c, c0);
+    EXPECT_EQ(canonicalize(list, c, entries, solve, {}, counting_hand_over).value(), records.size());
+    EXPECT_EQ(list, ref_c);
+    EXPECT_EQ(c, ref_codes);
+  }
+  {
+    CmpntList list = list0;
+    TwoBitVec c = s0.to_complex_sign_vec().codes();
+    const TwoBitVec c0 = c;
+    EXPECT_THROW((void)canonicalize_all(list, c, failing_hand_over), HandOverFailed);
+    EXPECT_EQ(list, list0);
+    EXPECT_EQ(c, c0);
+    EXPECT_EQ(canonicalize_all(list, c, counting_hand_over), records_all.size());
+    EXPECT_EQ(list, ref_all_c);
+    EXPECT_EQ(c, ref_all_codes);
+  }
+}

@@ -1,22 +1,43 @@
-"""Calls that run out of memory half way, as under an address-space limit (`ulimit -v`, as batch
-schedulers set it), leave their output as a NumPy ufunc with `out=` does: the array, its `Map` and
-its coefficients in step, holding exactly the terms added before the one that failed, each whole.
-The same triple then takes further calls as if nothing had failed.
+"""Running out of memory, as under an address-space limit (`ulimit -v`, as batch schedulers set
+it), is a clean MemoryError in every thread, also when it is the thread's first C++ error, and
+never ends the process.
+
+A call that runs out half way leaves its output as a NumPy ufunc with `out=` does: the array, its
+`Map` and its coefficients in step, holding exactly the first terms of the full result, each
+whole; the same triple then takes further calls as if nothing had failed. The calls that are all
+or nothing stay so: `from_dense`, the sign canonicalisations, and an insertion that widens the
+general array.
 
 Each call runs in a child process under a limit a little above what the child holds once its
 inputs are built; the limit is lifted again before the output is checked. Normal ordering near
-its limit must end in its usual time with a result or MemoryError, never copy the running product
-over and over."""
+its limit ends with a result or MemoryError without moving its terms over and over."""
 
 import os
 import random
 import resource
 import subprocess
 import sys
+import threading
+import warnings
+
+import numpy as np
 
 import pytest
 
-from _tolvane import FermionStateArray, Map, Modes, NormalFermionOperatorArray, QubitPauliArray, Qubits, QubitStateArray
+from _tolvane import (
+    ComplexSignVec,
+    FermionStateArray,
+    GeneralFermionOperatorArray,
+    JordanWignerMapper,
+    Map,
+    Modes,
+    NormalFermionOperatorArray,
+    QubitPauliArray,
+    Qubits,
+    QubitStateArray,
+    SignVec,
+    SymplecticPart,
+)
 from pauli_oracle import complex_vec, letters_of, pauli_array, real_vec, states
 
 N = NormalFermionOperatorArray
@@ -145,7 +166,10 @@ def scaled_iadd(twin):
 
 
 def from_dense(twin):
+    """All or nothing, unlike the others: the output holds two states before the call and must
+    hold them still after it fails."""
     out = fermion_output(22, twin)
+    getattr(out[0], f"from_dense_{twin}")(out[1], out[2], [0.0, 1.0, 0.0, -1.0], False)
     source = [1.0] * (1 << 21)
     return (lambda o: getattr(o[0], f"from_dense_{twin}")(o[1], o[2], source, False)), out
 
@@ -163,6 +187,7 @@ CASES = {
     "scaled_iadd": (scaled_iadd, 20, 24 * MB),
     "from_dense": (from_dense, 22, 24 * MB),
 }
+ALL_OR_NOTHING = {"from_dense"}
 
 
 # ---- what a failed call must leave ---------------------------------------------------------------
@@ -220,13 +245,35 @@ def second_call(name, twin, n_bit, out):
     expect_in_step(out)
 
 
+def snapshot(out):
+    arr, m, c = out
+    return [arr.cmpnt_get_list(i) for i in range(len(arr))], len(m), c.to_array()
+
+
+def expect_first_terms(make, twin, out):
+    """The call failed half way, where it is built to: the output holds terms, and they are exactly
+    the first terms of the result computed without a limit, words and coefficients."""
+    arr, _, c = out
+    n = len(arr)
+    call, full = make(twin)
+    call(full)
+    assert 0 < n < len(full[0])
+    assert arr.cmpnts_eq(range(n), full[0], range(n))
+    assert c.to_array() == full[2].to_array()[:n]
+
+
 def child(name, twin):
     make, n_bit, headroom = CASES[name]
     call, out = make(twin)
+    before = snapshot(out)
     outcome = limited(headroom, lambda: call(out))
     assert outcome == "MemoryError", outcome
     expect_in_step(out)
     expect_whole(out[2].to_array())
+    if name in ALL_OR_NOTHING:
+        assert snapshot(out) == before
+    else:
+        expect_first_terms(make, twin, out)
     second_call(name, twin, n_bit, out)
     print("ok", len(out[0]))
 
@@ -250,31 +297,177 @@ def test_a_call_that_runs_out_of_memory_leaves_its_output_in_step(name, twin):
 
 
 PAIRS = 18  # a_0 ... a_17 a+_0 ... a+_17 on 64 modes: 2^18 terms
+# Claims that grow the room of a running product, over the whole ordering: each may move every
+# term held. The ordering makes 124 when memory is plenty (a few doublings for each of its 36
+# products); settling for exactly the room needed once a doubling fails makes one for nearly
+# every claim of the products after it, tens of thousands.
+MAX_GROWTHS = 400
 
 
 def ordering_sweep_child():
+    from _tolvane_testing import OrderingHooks
+
     ops = [(j, False) for j in range(PAIRS)] + [(j, True) for j in range(PAIRS)]
-    modes = Modes.from_count(64)
     start = status_bytes("VmSize")
-    N.from_ladder_product(modes, ops)
+    OrderingHooks.normal_order_growths(64, ops)
     need = status_bytes("VmPeak") - start
     outcomes = []
     # The limits around the need, where the room's doubling fails but the terms may still fit,
     # in steps of 2.5 per cent; the last two are clear of it.
     for fortieth in list(range(36, 49)) + [60, 80]:
         result = []
-        outcome = limited(need * fortieth // 40, lambda: result.append(N.from_ladder_product(modes, ops)))
+        outcome = limited(need * fortieth // 40, lambda: result.append(OrderingHooks.normal_order_growths(64, ops)))
         if outcome is None:
-            assert len(result[0][0]) == len(result[0][1]) == 1 << PAIRS
-            outcome = "computed"
-        result.clear()
+            n_term, n_growth = result[0]
+            assert n_term == 1 << PAIRS
+            outcome = f"computed:{n_growth}"
         outcomes.append(outcome)
     print(" ".join(outcomes))
 
 
-def test_normal_ordering_near_its_limit_computes_or_refuses_in_its_usual_time():
-    # Each run takes about 0.2 s. Copying the running product on every claim of room took 5 to 10 s
-    # a run in this window (and past 120 s for 2^22 terms): the timeout ends that.
-    outcomes = run_child("import test_memory_limits as t; t.ordering_sweep_child()", 30).split()
-    assert set(outcomes) <= {"computed", "MemoryError"}
-    assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed"
+def test_normal_ordering_near_its_limit_computes_or_refuses_without_moving_its_terms_over_and_over():
+    outcomes = run_child("import test_memory_limits as t; t.ordering_sweep_child()", 120).split()
+    computed = [int(o.split(":")[1]) for o in outcomes if o.startswith("computed:")]
+    assert set(outcomes) - {"MemoryError"} == {f"computed:{n}" for n in computed}
+    assert outcomes[0] == "MemoryError" and outcomes[-1].startswith("computed:")
+    assert max(computed) <= MAX_GROWTHS, outcomes
+
+
+# ---- a thread's first C++ error is running out of memory -------------------------------------------
+
+
+def canonical_strings():
+    """3000 strings on 200 qubits, each of X or each of Z letters: the reduction never meets +i or
+    -i, and its record runs to tens of megabytes."""
+    rng = random.Random(5)
+    rows = ["".join(("X" if k % 2 else "Z") if rng.random() < 0.5 else "I" for _ in range(200)) for k in range(3000)]
+    return pauli_array(200, rows)
+
+
+def first_error_call(name):
+    if name == "to_dense_complex":
+        s = QubitStateArray(Qubits.from_count(22))
+        s.resize(1)
+        c = complex_vec([1.0])
+        return lambda: s.to_dense_complex(c, False)
+    if name.startswith("canonicalize_all"):
+        a = canonical_strings()
+        if name == "canonicalize_all_sign":
+            s = SignVec.from_phases(np.zeros(len(a), bool))
+            return lambda: a.canonicalize_all_sign(s)
+        s = ComplexSignVec.from_phases(np.zeros(len(a), np.uint8))
+        return lambda: a.canonicalize_all_complex_sign(s)
+    if name == "jordan_wigner_complex":
+        m = JordanWignerMapper(Qubits.from_count(64))
+        return lambda: m.apply_complex([(j, bool(j % 2)) for j in range(40, 60)])
+    raise ValueError(name)
+
+
+def first_error_child(name, headroom_mb, in_thread):
+    """Builds the inputs (no C++ error on the way), then makes the one call under the limit."""
+    call = first_error_call(name)
+    outcome = []
+    run = lambda: outcome.append(limited(headroom_mb * MB, call) or "computed")
+    if in_thread:
+        t = threading.Thread(target=run)
+        t.start()
+        t.join()
+    else:
+        run()
+    print(outcome[0])
+
+
+# name: headrooms in MB, in the main thread and in a new one. Each sweep crosses the limits at which
+# the process used to end.
+FIRST_ERROR_SWEEPS = {
+    "to_dense_complex": range(40, 241, 20),
+    "canonicalize_all_sign": range(8, 57, 8),
+    "canonicalize_all_complex_sign": range(8, 57, 8),
+    "jordan_wigner_complex": range(16, 129, 16),
+}
+
+
+@pytest.mark.parametrize("in_thread", [False, True], ids=["main", "thread"])
+@pytest.mark.parametrize("name", sorted(FIRST_ERROR_SWEEPS))
+def test_running_out_of_memory_as_a_threads_first_error_raises_memory_error(name, in_thread):
+    # One fresh process a limit: once a thread has raised anything, the fault cannot show.
+    here = os.path.dirname(os.path.abspath(__file__))
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
+    children = [
+        (mb, subprocess.Popen(
+            [sys.executable, "-c", f"import test_memory_limits as t; t.first_error_child({name!r}, {mb}, {in_thread})"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        for mb in FIRST_ERROR_SWEEPS[name]
+    ]
+    ended = {mb: (p.communicate(timeout=120), p.returncode) for mb, p in children}
+    for mb, ((out, err), rc) in ended.items():
+        assert rc == 0 and out.strip() in ("MemoryError", "computed"), (mb, rc, err[-500:])
+
+
+# ---- the sign canonicalisations change nothing when memory runs out ----------------------------------
+
+
+def canonicalize_sweep_child(name):
+    a = canonical_strings()
+    phases = np.array([k % 3 == 0 for k in range(len(a))])
+    call = {
+        "canonicalize_all_sign": lambda a, s: a.canonicalize_all_sign(s),
+        "canonicalize_sign": lambda a, s: a.canonicalize_sign(
+            s, [(q, part) for part in (SymplecticPart.X, SymplecticPart.Z) for q in range(200)], range(len(a)), []
+        ),
+    }[name]
+    outcomes = []
+    for mb in range(4, 65, 4):
+        strings, s = a.cmpnts_clone(range(len(a))), SignVec.from_phases(phases)
+        outcome = limited(mb * MB, lambda: call(strings, s)) or "computed"
+        if outcome == "MemoryError":
+            assert strings == a and s == SignVec.from_phases(phases), mb
+        outcomes.append(outcome)
+    print(" ".join(outcomes))
+
+
+@pytest.mark.parametrize("name", ["canonicalize_all_sign", "canonicalize_sign"])
+def test_a_sign_canonicalisation_that_runs_out_of_memory_changes_nothing(name):
+    outcomes = run_child(f"import test_memory_limits as t; t.canonicalize_sweep_child({name!r})", 120).split()
+    assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed", outcomes
+
+
+# ---- an insertion that widens the general array ----------------------------------------------------
+
+
+def widening_sweep_child():
+    """A component longer than any held widens the array and files its map again; under a limit
+    the insertion either happens or leaves the array, its width and its map exactly as they were."""
+    modes = Modes.from_count(64)
+    n = 1 << 17
+    base = GeneralFermionOperatorArray(modes, 3)
+    base.resize(n)
+    for i in range(n):
+        base.cmpnt_set_from_ops(i, [i % 64, (i >> 6) % 64, (i >> 12) % 64], [True, False, True])
+    longer = GeneralFermionOperatorArray(modes, 20)
+    longer.resize(1)
+    longer.cmpnt_set_from_ops(0, list(range(20)), [True] * 20)
+    outcomes = []
+    for mb in range(1, 25):
+        arr, m = base.cmpnts_clone(range(n)), Map()
+        arr.refresh_map(m)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", UserWarning)
+            outcome = limited(mb * MB, lambda: arr.mapped_insert(m, longer, 0)) or "computed"
+        if outcome == "MemoryError":
+            assert arr.max_string_len == 3 and arr == base
+        else:
+            assert arr.max_string_len == 20 and len(arr) == n + 1 and arr.cmpnt_get_ops(n) == longer.cmpnt_get_ops(0)
+        assert len(m) == len(arr)
+        fresh = Map()
+        arr.refresh_map(fresh)
+        assert arr.mapped_equal(m, arr) and arr.mapped_equal(fresh, arr)
+        for i in random.Random(mb).sample(range(len(arr)), 200) + [len(arr) - 1]:
+            assert arr.mapped_lookup(m, arr, i) == i
+        outcomes.append(outcome)
+    print(" ".join(outcomes))
+
+
+def test_an_insertion_that_widens_the_general_array_keeps_its_map_in_step():
+    outcomes = run_child("import test_memory_limits as t; t.widening_sweep_child()", 120).split()
+    assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed", outcomes

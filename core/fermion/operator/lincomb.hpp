@@ -9,6 +9,7 @@
 // `OwnedLincomb` and, without a map, `OwnedTerms`.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +85,13 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // which would move the whole combination on every claim.
 class TermRoom {
  public:
+  // How many claims have asked the parts for more room, over the process.
+  // Each may move every term held, so a call whose count runs far past the
+  // doublings of its size moves its terms over and over; the test module
+  // reads it to show that this does not happen near the memory limit, where
+  // the doubling fails. Relaxed: it orders nothing.
+  static inline std::atomic<std::uint64_t> n_growth{0};
+
   template <CmpntArrayMut List, FermionCoeffVec CV>
   void claim(Lincomb<List, CV> lc, std::uint64_t n_more) {
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(PTRDIFF_MAX);
@@ -92,6 +100,7 @@ class TermRoom {
       throw std::bad_alloc();
     if (need <= room_) return;
     const std::uint64_t grown = room_ > kMax / 2 ? need : std::max(need, 2 * room_);
+    n_growth.fetch_add(1, std::memory_order_relaxed);
     try {
       reserve(lc, grown, need);
     } catch (const std::bad_alloc&) {

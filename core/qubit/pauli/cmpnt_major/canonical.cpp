@@ -15,13 +15,6 @@ bool has_bit(const CmpntList& list, std::size_t i, std::size_t position, bool z_
   return (row[position / 64] >> (position % 64)) & 1;
 }
 
-// Takes back the multiplications in reverse order. Each exclusive-or is its
-// own inverse, and when record k is undone every later one already has been,
-// so its read string holds the words it held when it was made.
-void undo_strings(CmpntList& list, const std::vector<ImulRecord>& records) {
-  for (auto it = records.rbegin(); it != records.rend(); ++it) list.xor_rows(it->first, list, it->second);
-}
-
 // The reduction; `records` ends holding exactly the multiplications done,
 // whatever stops it.
 Status<OutOfBounds> reduce(CmpntList& list, TwoBitVec& phases, std::span<const ModeOrderEntry> mode_order,
@@ -93,6 +86,13 @@ std::vector<std::size_t> all_strings(std::size_t n_cmpnt) {
 
 }  // namespace
 
+// Each exclusive-or is its own inverse, and when record k is undone every
+// later one already has been, so its read string holds the words it held
+// when it was made.
+void undo_strings(CmpntList& list, std::span<const ImulRecord> records) {
+  for (auto it = records.rbegin(); it != records.rend(); ++it) list.xor_rows(it->first, list, it->second);
+}
+
 void imul_tracking_phase(CmpntList& list, TwoBitVec& phases, std::size_t c, std::size_t a) {
   check(c < list.len() && a < list.len(), "string index past the Pauli list");
   check(c < phases.size() && a < phases.size(), "phase vector shorter than the strings it tracks");
@@ -134,9 +134,10 @@ std::string CanonicalizeSignError::message() const {
   return std::get<Unrepresentable>(v).fmt();
 }
 
-Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
-    CmpntList& list, SignVec& signs, std::span<const ModeOrderEntry> mode_order,
-    std::span<const std::size_t> to_solve, std::span<const std::size_t> additional_reduces) {
+Result<ReducedSigns, CanonicalizeSignError> reduce_sign(CmpntList& list, const SignVec& signs,
+                                                        std::span<const ModeOrderEntry> mode_order,
+                                                        std::span<const std::size_t> to_solve,
+                                                        std::span<const std::size_t> additional_reduces) {
   require_coeffs(signs.len(), list, "sign");
   ComplexSignVec codes = signs.to_complex_sign_vec();
   std::vector<ImulRecord> records;
@@ -159,20 +160,34 @@ Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
     undo_strings(list, records);
     return err(CanonicalizeSignError(std::move(*back).error()));
   }
-  signs = std::move(*back).value();
-  return records;
+  return ReducedSigns{std::move(records), std::move(*back).value()};
 }
 
-Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs) {
+Result<ReducedSigns, Unrepresentable> reduce_all_sign(CmpntList& list, const SignVec& signs) {
   require_coeffs(signs.len(), list, "sign");
   const std::vector<ModeOrderEntry> entries = all_entries(list.qubits().len());
   const std::vector<std::size_t> rows = all_strings(list.len());
-  auto r = canonicalize_sign(list, signs, entries, rows, {});
+  auto r = reduce_sign(list, signs, entries, rows, {});
   if (r.ok()) return std::move(r).value();
   auto* e = std::get_if<Unrepresentable>(&r.error().v);
-  check(e != nullptr,
-        [&] { return "canonicalize_all_sign met an impossible error: " + r.error().message(); });
+  check(e != nullptr, [&] { return "canonicalize_all_sign met an impossible error: " + r.error().message(); });
   return err(std::move(*e));
+}
+
+// The records are moved out only once the signs are kept, so nothing can
+// fail between the two.
+Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
+    CmpntList& list, SignVec& signs, std::span<const ModeOrderEntry> mode_order,
+    std::span<const std::size_t> to_solve, std::span<const std::size_t> additional_reduces) {
+  TOLVANE_TRY_ASSIGN(ReducedSigns reduced, reduce_sign(list, signs, mode_order, to_solve, additional_reduces));
+  signs = std::move(reduced.signs);
+  return std::move(reduced.records);
+}
+
+Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs) {
+  TOLVANE_TRY_ASSIGN(ReducedSigns reduced, reduce_all_sign(list, signs));
+  signs = std::move(reduced.signs);
+  return std::move(reduced.records);
 }
 
 }  // namespace tolvane::qubit

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -54,6 +55,68 @@ Result<std::vector<ImulRecord>, OutOfBounds> canonicalize(CmpntList& list, TwoBi
 // X bits of positions 0..n-1, then Z bits, over all strings in order.
 std::vector<ImulRecord> canonicalize_all(CmpntList& list, TwoBitVec& phases);
 
+// Takes the multiplications of `records` back, last first, so the strings
+// are as they were before the first; the phases are the caller's. Allocates
+// nothing, so it can follow any failure.
+void undo_strings(CmpntList& list, std::span<const ImulRecord> records);
+
+namespace detail {
+
+// The result of hand_over(records): what the caller keeps of the record.
+template <class HandOver>
+using HandedOver = std::invoke_result_t<HandOver&, const std::vector<ImulRecord>&>;
+
+// Runs hand_over(records) while the strings are reduced and nothing else has
+// been kept; when it throws, the strings are put back and the failure goes on.
+template <class HandOver>
+HandedOver<HandOver> hand_over_or_undo(CmpntList& list, const std::vector<ImulRecord>& records,
+                                       HandOver& hand_over) {
+  try {
+    return hand_over(records);
+  } catch (...) {
+    undo_strings(list, records);
+    throw;
+  }
+}
+
+}  // namespace detail
+
+// `canonicalize` and `canonicalize_all` whose record is handed over (made
+// into what the caller returns, which can fail for want of memory) before the
+// call is over: when that throws, the strings and phases are put back as they
+// were, so a caller that cannot deliver the record changes nothing. Errors of
+// the reduction itself leave what `canonicalize` leaves.
+template <class HandOver>
+Result<detail::HandedOver<HandOver>, OutOfBounds> canonicalize(CmpntList& list, TwoBitVec& phases,
+                                                               std::span<const ModeOrderEntry> mode_order,
+                                                               std::span<const std::size_t> to_solve,
+                                                               std::span<const std::size_t> additional_reduces,
+                                                               HandOver&& hand_over) {
+  // A copy of two bits a string is nothing beside the reduction, and puts
+  // the phases back more simply than replaying each product's phase.
+  TwoBitVec before = phases;
+  TOLVANE_TRY_ASSIGN(const std::vector<ImulRecord> records,
+                     canonicalize(list, phases, mode_order, to_solve, additional_reduces));
+  try {
+    return detail::hand_over_or_undo(list, records, hand_over);
+  } catch (...) {
+    phases = std::move(before);
+    throw;
+  }
+}
+
+template <class HandOver>
+detail::HandedOver<HandOver> canonicalize_all(CmpntList& list, TwoBitVec& phases, HandOver&& hand_over) {
+  TwoBitVec before = phases;
+  const std::vector<ImulRecord> records = canonicalize_all(list, phases);
+  try {
+    return detail::hand_over_or_undo(list, records, hand_over);
+  } catch (...) {
+    phases = std::move(before);
+    throw;
+  }
+}
+
 // Why a canonicalisation with sign coefficients was refused.
 struct CanonicalizeSignError {
   std::variant<OutOfBounds, Unrepresentable> v;
@@ -75,5 +138,46 @@ Result<std::vector<ImulRecord>, CanonicalizeSignError> canonicalize_sign(
 
 // `canonicalize_all` with signs, all or nothing as `canonicalize_sign`.
 Result<std::vector<ImulRecord>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs);
+
+// A sign canonicalisation made on the strings whose signs are not yet kept:
+// the records and the signs the reduced strings carry.
+struct ReducedSigns {
+  std::vector<ImulRecord> records;
+  SignVec signs;
+};
+
+// The reductions of `canonicalize_sign` and `canonicalize_all_sign` that
+// keep nothing but the reduced strings: on an error the strings are as they
+// were, and on success the signs to keep come back beside the records.
+Result<ReducedSigns, CanonicalizeSignError> reduce_sign(CmpntList& list, const SignVec& signs,
+                                                        std::span<const ModeOrderEntry> mode_order,
+                                                        std::span<const std::size_t> to_solve,
+                                                        std::span<const std::size_t> additional_reduces);
+Result<ReducedSigns, Unrepresentable> reduce_all_sign(CmpntList& list, const SignVec& signs);
+
+// The sign canonicalisations whose record is handed over (made into what the
+// caller returns) before the signs change: when that throws, the strings are
+// put back, so they stay all or nothing whatever fails, running out of
+// memory included.
+template <class HandOver>
+Result<detail::HandedOver<HandOver>, CanonicalizeSignError> canonicalize_sign(
+    CmpntList& list, SignVec& signs, std::span<const ModeOrderEntry> mode_order,
+    std::span<const std::size_t> to_solve, std::span<const std::size_t> additional_reduces,
+    HandOver&& hand_over) {
+  TOLVANE_TRY_ASSIGN(ReducedSigns reduced, reduce_sign(list, signs, mode_order, to_solve, additional_reduces));
+  detail::HandedOver<HandOver> out = detail::hand_over_or_undo(list, reduced.records, hand_over);
+  static_assert(std::is_nothrow_move_assignable_v<SignVec>);
+  signs = std::move(reduced.signs);
+  return out;
+}
+
+template <class HandOver>
+Result<detail::HandedOver<HandOver>, Unrepresentable> canonicalize_all_sign(CmpntList& list, SignVec& signs,
+                                                                            HandOver&& hand_over) {
+  TOLVANE_TRY_ASSIGN(ReducedSigns reduced, reduce_all_sign(list, signs));
+  detail::HandedOver<HandOver> out = detail::hand_over_or_undo(list, reduced.records, hand_over);
+  signs = std::move(reduced.signs);
+  return out;
+}
 
 }  // namespace tolvane::qubit
