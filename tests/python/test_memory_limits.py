@@ -297,40 +297,39 @@ def test_a_call_that_runs_out_of_memory_leaves_its_output_in_step(name, twin):
 
 
 PAIRS = 18  # a_0 ... a_17 a+_0 ... a+_17 on 64 modes: 2^18 terms
-# Claims that grow the room of a running product, over the whole ordering: each may move every
-# term held. The ordering makes 124 when memory is plenty (a few doublings for each of its 36
-# products); settling for exactly the room needed once a doubling fails makes one for nearly
-# every claim of the products after it, tens of thousands.
-MAX_GROWTHS = 400
 
 
 def ordering_sweep_child():
-    from _tolvane_testing import OrderingHooks
+    """Each limit's outcome with the claims that grew the room of a running product on the way,
+    computed or not: each may move every term held."""
+    from _tolvane_testing import OrderingHooks as H
 
     ops = [(j, False) for j in range(PAIRS)] + [(j, True) for j in range(PAIRS)]
     start = status_bytes("VmSize")
-    OrderingHooks.normal_order_growths(64, ops)
+    before = H.room_growths()
+    assert H.normal_order(64, ops) == 1 << PAIRS
     need = status_bytes("VmPeak") - start
-    outcomes = []
+    outcomes = [f"unlimited:{H.room_growths() - before}"]
     # The limits around the need, where the room's doubling fails but the terms may still fit,
     # in steps of 2.5 per cent; the last two are clear of it.
     for fortieth in list(range(36, 49)) + [60, 80]:
+        before = H.room_growths()
         result = []
-        outcome = limited(need * fortieth // 40, lambda: result.append(OrderingHooks.normal_order_growths(64, ops)))
-        if outcome is None:
-            n_term, n_growth = result[0]
-            assert n_term == 1 << PAIRS
-            outcome = f"computed:{n_growth}"
-        outcomes.append(outcome)
+        outcome = limited(need * fortieth // 40, lambda: result.append(H.normal_order(64, ops))) or "computed"
+        assert outcome != "computed" or result == [1 << PAIRS]
+        outcomes.append(f"{outcome}:{H.room_growths() - before}")
     print(" ".join(outcomes))
 
 
 def test_normal_ordering_near_its_limit_computes_or_refuses_without_moving_its_terms_over_and_over():
-    outcomes = run_child("import test_memory_limits as t; t.ordering_sweep_child()", 120).split()
-    computed = [int(o.split(":")[1]) for o in outcomes if o.startswith("computed:")]
-    assert set(outcomes) - {"MemoryError"} == {f"computed:{n}" for n in computed}
-    assert outcomes[0] == "MemoryError" and outcomes[-1].startswith("computed:")
-    assert max(computed) <= MAX_GROWTHS, outcomes
+    # Counted, not timed: settling for exactly the room needed once a doubling fails made a growth
+    # of nearly every later claim, thousands where the ordering makes a few a product.
+    runs = [o.split(":") for o in run_child("import test_memory_limits as t; t.ordering_sweep_child()", 120).split()]
+    unlimited = int(runs[0][1])
+    outcomes = [name for name, _ in runs[1:]]
+    assert set(outcomes) <= {"computed", "MemoryError"}
+    assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed"
+    assert all(int(n) <= unlimited for _, n in runs[1:]), runs
 
 
 # ---- a thread's first C++ error is running out of memory -------------------------------------------
