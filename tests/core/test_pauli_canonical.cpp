@@ -333,8 +333,30 @@ struct HandOverFailed {};
 
 // The caller's copy of the record, the last thing a call makes before it
 // keeps its changes; failing there must change nothing.
-const auto failing_hand_over = [](const Records&) -> int { throw HandOverFailed{}; };
+const auto failing_hand_over = [](const Records&) -> std::size_t { throw HandOverFailed{}; };
 const auto counting_hand_over = [](const Records& r) { return r.size(); };
+
+std::size_t handed(std::size_t n) { return n; }
+template <class E>
+std::size_t handed(const Result<std::size_t, E>& r) {
+  return r.value();
+}
+
+// `call(list, coeffs, hand_over)` from list0 and c0: a failing hand-over
+// leaves both as they were, then a counting one leaves them as `want_list`
+// and `want_c` with `n_records` handed over.
+template <class C, class Call>
+void expect_hand_over(const CmpntList& list0, const C& c0, const CmpntList& want_list, const C& want_c,
+                      std::size_t n_records, Call call) {
+  CmpntList list = list0;
+  C c = c0;
+  EXPECT_THROW((void)call(list, c, failing_hand_over), HandOverFailed);
+  EXPECT_EQ(list, list0);
+  EXPECT_EQ(c, c0);
+  EXPECT_EQ(handed(call(list, c, counting_hand_over)), n_records);
+  EXPECT_EQ(list, want_list);
+  EXPECT_EQ(c, want_c);
+}
 
 }  // namespace
 
@@ -343,63 +365,29 @@ const auto counting_hand_over = [](const Records& r) { return r.size(); };
 TEST(CanonicalizeHandOver, AFailedHandOverChangesNothingAndASuccessKeepsAll) {
   const CmpntList list0 = make_list(2, {"Z0", "X0", "X0 Z1", "Z1"});
   const SignVec s0 = signs({+1, -1, +1, -1});
+  const TwoBitVec c0 = s0.to_complex_sign_vec().codes();
   const std::vector<ModeOrderEntry> entries = {{0, false}, {0, true}, {1, true}};
   const std::vector<std::size_t> solve = {0, 1, 2, 3};
 
-  CmpntList ref = list0;
-  SignVec ref_s = s0;
+  // What the forms without a hand-over leave.
+  CmpntList ref = list0, ref_all = list0;
+  SignVec ref_s = s0, ref_all_s = s0;
   const Records records = canonicalize_sign(ref, ref_s, entries, solve, {}).value();
-  ASSERT_FALSE(records.empty());
-  CmpntList ref_all = list0;
-  SignVec ref_all_s = s0;
   const Records records_all = canonicalize_all_sign(ref_all, ref_all_s).value();
-  CmpntList ref_c = list0;
-  TwoBitVec ref_codes = s0.to_complex_sign_vec().codes();
-  ASSERT_EQ(canonicalize(ref_c, ref_codes, entries, solve, {}).value(), records);
-  CmpntList ref_all_c = list0;
-  TwoBitVec ref_all_codes = s0.to_complex_sign_vec().codes();
-  ASSERT_EQ(canonicalize_all(ref_all_c, ref_all_codes), records_all);
+  ASSERT_FALSE(records.empty());
+  TwoBitVec ref_c = c0, ref_all_c = c0;
+  CmpntList ref_list_c = list0, ref_all_list_c = list0;
+  ASSERT_EQ(canonicalize(ref_list_c, ref_c, entries, solve, {}).value(), records);
+  ASSERT_EQ(canonicalize_all(ref_all_list_c, ref_all_c), records_all);
 
-  {
-    CmpntList list = list0;
-    SignVec s = s0;
-    EXPECT_THROW((void)canonicalize_sign(list, s, entries, solve, {}, failing_hand_over), HandOverFailed);
-    EXPECT_EQ(list, list0);
-    EXPECT_EQ(s, s0);
-    EXPECT_EQ(canonicalize_sign(list, s, entries, solve, {}, counting_hand_over).value(), records.size());
-    EXPECT_EQ(list, ref);
-    EXPECT_EQ(s, ref_s);
-  }
-  {
-    CmpntList list = list0;
-    SignVec s = s0;
-    EXPECT_THROW((void)canonicalize_all_sign(list, s, failing_hand_over), HandOverFailed);
-    EXPECT_EQ(list, list0);
-    EXPECT_EQ(s, s0);
-    EXPECT_EQ(canonicalize_all_sign(list, s, counting_hand_over).value(), records_all.size());
-    EXPECT_EQ(list, ref_all);
-    EXPECT_EQ(s, ref_all_s);
-  }
-  {
-    CmpntList list = list0;
-    TwoBitVec c = s0.to_complex_sign_vec().codes();
-    const TwoBitVec c0 = c;
-    EXPECT_THROW((void)canonicalize(list, c, entries, solve, {}, failing_hand_over), HandOverFailed);
-    EXPECT_EQ(list, list0);
-    EXPECT_EQ(c, c0);
-    EXPECT_EQ(canonicalize(list, c, entries, solve, {}, counting_hand_over).value(), records.size());
-    EXPECT_EQ(list, ref_c);
-    EXPECT_EQ(c, ref_codes);
-  }
-  {
-    CmpntList list = list0;
-    TwoBitVec c = s0.to_complex_sign_vec().codes();
-    const TwoBitVec c0 = c;
-    EXPECT_THROW((void)canonicalize_all(list, c, failing_hand_over), HandOverFailed);
-    EXPECT_EQ(list, list0);
-    EXPECT_EQ(c, c0);
-    EXPECT_EQ(canonicalize_all(list, c, counting_hand_over), records_all.size());
-    EXPECT_EQ(list, ref_all_c);
-    EXPECT_EQ(c, ref_all_codes);
-  }
+  expect_hand_over(list0, s0, ref, ref_s, records.size(), [&](CmpntList& l, SignVec& s, const auto& h) {
+    return canonicalize_sign(l, s, entries, solve, {}, h);
+  });
+  expect_hand_over(list0, s0, ref_all, ref_all_s, records_all.size(),
+                   [&](CmpntList& l, SignVec& s, const auto& h) { return canonicalize_all_sign(l, s, h); });
+  expect_hand_over(list0, c0, ref_list_c, ref_c, records.size(), [&](CmpntList& l, TwoBitVec& c, const auto& h) {
+    return canonicalize(l, c, entries, solve, {}, h);
+  });
+  expect_hand_over(list0, c0, ref_all_list_c, ref_all_c, records_all.size(),
+                   [&](CmpntList& l, TwoBitVec& c, const auto& h) { return canonicalize_all(l, c, h); });
 }
