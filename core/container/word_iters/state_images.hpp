@@ -57,10 +57,11 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // when the work is cut short by an exception: its room grows with the list
 // (`DenseTerms`), and the table's memory is given back first, so that even
 // a call that ran out of memory leaves the map in step with the terms added.
-// Refiling can fail only where two states share a hash and need a list of
-// their own, and no two states the table holds do: hashed one by one, the
-// words below 2^30 give 2^30 distinct hashes (a disabled test repeats the
-// count, CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash).
+// The refill (`refill_map_in_place`) can fail only where two states share a
+// hash and need a list of their own, and no two states the table holds do:
+// hashed one by one, the words below 2^30 give 2^30 distinct hashes (a
+// disabled test repeats the count,
+// CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash).
 static_assert(DenseStateIndex::kMaxBits <= 30, "wider dense states need the shared-hash count again");
 template <class L, class V, class ImagesOf>
 bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
@@ -84,11 +85,11 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
     }
   } catch (...) {
     index.release();
-    refile_map(map, list);
+    refill_map_in_place(map, list);
     throw;
   }
   index.release();
-  refile_map(map, list);
+  refill_map_in_place(map, list);
   return true;
 }
 

@@ -203,7 +203,7 @@ class DenseStateIndex {
 // values, `values()`), positions kept in a dense index. The index must hold
 // exactly the list's states at their positions, as `index_states` leaves it.
 // The list's map is not kept: the caller files the terms again at the end
-// (`refile_map`), and so that this needs no memory the map's room is grown
+// (`refill_map_in_place`), and so that this needs no memory the map's room is grown
 // with the list's. Room for the three is claimed ahead, doubling, before a
 // term is appended, so an append that fails changes nothing and the others
 // cannot fail.
