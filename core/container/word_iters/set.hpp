@@ -166,13 +166,13 @@ class CmpntSet {
   // Appends a key known to be absent, for a key of any form that appends
   // itself (`append_to`) and tells whether it is `stored_as_is` (so that its
   // hash is the stored component's): the second half of an insertion. The
-  // row and its map entry go in together or not at all: each step either
-  // completes or changes nothing, and a map that cannot take the entry takes
-  // the row out again (shrinking allocates nothing).
+  // row and its map entry go in together or not at all, the first two steps
+  // of adding a term whole (core/README.md): the row first, since the
+  // entry's hash may have to be read from the stored row, and each step
+  // either completes or changes nothing, a map that cannot take the entry
+  // taking the row out again (shrinking allocates nothing).
   template <class Key>
-  [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash)
-    requires CmpntArrayMut<A>
-  {
+  [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash) {
     const std::size_t n = list_.len();
     key.append_to(list_);
     // The map's count, not n, names the new component: with the map in step

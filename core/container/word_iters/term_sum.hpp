@@ -83,14 +83,15 @@ struct HashedKey {
   std::uint64_t hash;
 };
 
-// A list with its coefficient vector and its map. A new term's row, map
-// entry and coefficient go in together or not at all: the row and its entry
-// go in together (`CmpntSet::append_keyed`), and a coefficient that cannot
-// be had takes them out again (removal allocates nothing), so a failure
-// leaves the three in step with the terms added before it. A map out of
-// step keeps its own bookkeeping (see `CmpntSet::append_keyed`), and a term
-// the map cannot remove stays with its zero.
-template <CmpntArrayMut A, class V>
+// A list with its coefficient vector and its map. A new term goes in whole
+// or not at all, by the rule of core/README.md ("Adding a term whole"): row,
+// map entry, coefficient, each step completing or changing nothing, and a
+// failed step taking the earlier ones back by shrinking, which allocates
+// nothing. So a failure leaves the three in step with the terms added
+// before it. A map out of step keeps its own bookkeeping (see
+// `CmpntSet::append_keyed`), and a term the map cannot remove stays with
+// its zero.
+template <CmpntArray A, class V>
 class MappedTerms {
  public:
   using value_type = typename V::value_type;
@@ -100,6 +101,16 @@ class MappedTerms {
   template <class Key>
   [[gnu::always_inline]] TermSlot find_or_append(const HashedKey<Key>& k, value_type c) {
     if (const std::size_t hit = find_keyed(list_, map_, k.key, k.hash); hit != kNotFound) return {hit, false, k.hash};
+    return append_new(k, c);
+  }
+
+  // Appends a term known to be absent, whole: the one place that writes the
+  // rule for a list with a map and coefficients. The row and its entry are
+  // one step (`CmpntSet::append_keyed`, shared with the lists that keep no
+  // coefficients), and the coefficient comes last: a coefficient that
+  // cannot be had takes the row and its entry out again.
+  template <class Key>
+  [[gnu::always_inline]] TermSlot append_new(const HashedKey<Key>& k, value_type c) {
     const std::size_t n = list_.len();
     const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
     // In step, the new term is the last one of both the list and the vector.
