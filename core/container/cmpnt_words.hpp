@@ -292,25 +292,21 @@ concept CmpntArray = requires(A& a, const A& ca, std::size_t i) {
 };
 
 // A component list whose components can be written in place: every list but
-// the general fermion list, whose components are only appended.
+// the general fermion list, whose components are only appended. `push_zero`
+// appends one component, all zero (the identity, the vacuum, the state of
+// no bits set), or nothing when it throws: the one-component growth of the
+// add-term steps, which resize's general fill would make a call of its own.
+// It is the one name of that growth in the core, as of the bit vectors'
+// `push_zero`; the Pauli list's `push_identity` and the arrays' Python
+// `append_clear` add the same component under the names they are known by.
 template <class A>
 concept CmpntArrayMut = CmpntArray<A> && requires(A& a, const A& ca, std::size_t i, std::size_t j) {
+  a.push_zero();
   { a.cmpnt_words_mut(i) } -> std::convertible_to<CmpntWordsMut>;
   a.cmpnt_copy(i, ca, j);
   { ca.cmpnt_eq(i, ca, j) } -> std::convertible_to<bool>;
   a.cmpnt_clear(i);
   a.cmpnt_swap(i, j);
 };
-
-// Appends one component, all zero, to a list. A list that grows by one
-// zero component in place (push_zero) does so: the add-term steps grow their
-// list a component at a time, and resize's general fill is a call of its own.
-template <CmpntArray A>
-void append_zero_cmpnt(A& list) {
-  if constexpr (requires { list.push_zero(); })
-    list.push_zero();
-  else
-    list.resize(list.len() + 1);
-}
 
 }  // namespace tolvane

@@ -50,6 +50,7 @@ class TwoRowList {
     b_.resize(n * n_word_, 0);
     n_ = n;
   }
+  void push_zero() { resize(n_ + 1); }
   CmpntWords cmpnt_words(std::size_t i) const {
     check(i < n_, "test list: component past the end");
     return CmpntWords(WordSpan(a_).subspan(i * n_word_, n_word_), WordSpan(b_).subspan(i * n_word_, n_word_));
@@ -472,7 +473,7 @@ TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
   using Grow = void (*)(BitMatrix&, BitMatrix&);
   const std::pair<const char*, Grow> grows[] = {
       {"resize", [](BitMatrix& a, BitMatrix& b) { resize_together(a, b, a.n_row() + 1); }},
-      {"push_zero_row", [](BitMatrix& a, BitMatrix& b) { push_zero_row_together(a, b); }},
+      {"push_zero", [](BitMatrix& a, BitMatrix& b) { push_zero_together(a, b); }},
   };
   for (const auto& [name, grow] : grows) {
     for (const std::size_t fail : {1, 2}) {

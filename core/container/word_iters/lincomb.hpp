@@ -134,7 +134,7 @@ class Lincomb {
     const std::size_t n = list_->len();
     // A term whole (core/README.md), with no map entry: the row, then the
     // coefficient, which takes the row back when it cannot be had.
-    append_zero_cmpnt(*list_);
+    list_->push_zero();
     // Read the source only now: it may be this very list, which just grew.
     list_->cmpnt_words_mut(n).copy_from(other.cmpnt_words(j));
     try {

@@ -57,7 +57,7 @@ struct WordsKey {
   template <CmpntArrayMut A>
   void append_to(A& list) const {
     const std::size_t n = list.len();
-    append_zero_cmpnt(list);
+    list.push_zero();
     list.cmpnt_words_mut(n).copy_from(words);
   }
   // A key shorter or longer than the row is padded or cut when copied, so

@@ -73,7 +73,7 @@ struct RowTermKind {
   static bool same_layout(const A&, const A&) { return true; }
   static Status<TermsError> push_copy(A& dst, const A& src, std::size_t j) {
     const std::size_t n = dst.len();
-    append_zero_cmpnt(dst);
+    dst.push_zero();
     // Read only now: src may be dst, whose rows the growth can move.
     dst.cmpnt_copy(n, src, j);
     return {};
