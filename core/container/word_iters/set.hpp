@@ -83,7 +83,7 @@ std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const 
 
 // Rebuilds the map from the list; equal components end in one entry, in
 // index order. All or nothing: the new map is built beside the old one, with
-// room for every component asked for first, and takes its place only when
+// capacity for every component reserved first, and takes its place only when
 // whole, so a failure (a list too long for any map, memory running out)
 // leaves the old map as it was. It costs a second map's memory for a while;
 // `refill_map_in_place` is the one to use when memory may already be short.
@@ -112,7 +112,7 @@ void refresh_map(CmpntMap& map, const A& list) {
 // (state application's dense refill, state_images.hpp).
 template <CmpntArray A>
 void refill_map_in_place(CmpntMap& map, const A& list) {
-  map.clear_keep_room();
+  map.clear_keep_capacity();
   for_each_hashed_ahead(
       map, list.len(), [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); },
       [&](std::size_t i, std::uint64_t hash) { map.insert(hash, i); });

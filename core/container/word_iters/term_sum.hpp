@@ -147,11 +147,11 @@ class MappedTerms {
   CmpntMap& map_;
 };
 
-// Terms in an array the caller owns, of room for `capacity` terms; the
-// caller makes sure of the room (`room()`) before it adds, so that the step
-// itself stays free of checks. A term is its own key: `eq(held, term)` tells whether
-// a held term has the new term's component; each term's coefficient is its
-// member `c`.
+// Terms in an array the caller owns, of `capacity` terms; the caller makes
+// sure of the free slots (`free_slots()`) before it adds, so that the step
+// itself stays free of checks. A term is its own key: `eq(held, term)` tells
+// whether a held term has the new term's component; each term's coefficient
+// is its member `c`.
 template <class Term, class Eq>
 class ShortTerms {
  public:
@@ -161,7 +161,7 @@ class ShortTerms {
   ShortTerms(Term* at, std::size_t capacity, Eq eq) noexcept : at_(at), capacity_(capacity), eq_(eq) {}
 
   std::size_t len() const noexcept { return n_; }
-  std::size_t room() const noexcept { return capacity_ - n_; }
+  std::size_t free_slots() const noexcept { return capacity_ - n_; }
 
   [[gnu::always_inline]] TermSlot find_or_append(const Term& t) {
     std::size_t j = 0;
@@ -214,10 +214,10 @@ class DenseStateIndex {
 // values, `values()`), positions kept in a dense index. The index must hold
 // exactly the list's states at their positions, as `index_states` leaves it.
 // The list's map is not kept: the caller files the terms again at the end
-// (`refill_map_in_place`), and so that this needs no memory the map's room is grown
-// with the list's. Room for the three is claimed ahead, doubling, before a
-// term is appended, so an append that fails changes nothing and the others
-// cannot fail.
+// (`refill_map_in_place`), and so that this needs no memory the map's
+// capacity is grown with the list's. Room for the three is claimed ahead,
+// doubling, before a term is appended, so an append that fails changes
+// nothing and the others cannot fail.
 template <class L, class V>
 class DenseTerms {
  public:
@@ -243,7 +243,7 @@ class DenseTerms {
     std::uint32_t& at = index_.at(state);
     if (at != DenseStateIndex::kNone) return {at, false};
     const std::size_t n = list_.len();
-    if (n >= room_) [[unlikely]]
+    if (n >= claimed_) [[unlikely]]
       claim_room();
     list_.resize(n + 1);
     if (n_word_ != 0) list_.row_mut(n)[0] = state;
@@ -271,14 +271,14 @@ class DenseTerms {
   // never holds more than 2^32 - 1 states, so the counts cannot wrap.
   [[gnu::noinline]] void claim_room() {
     const std::size_t n = list_.len();
-    if (n >= list_room_) {
+    if (n >= list_claimed_) {
       const std::size_t want = std::max<std::size_t>(2 * n, 16);
       list_.bits().reserve(want);
       coeffs_.reserve(want);
-      list_room_ = want;
+      list_claimed_ = want;
     }
-    if (n >= map_.room()) map_.reserve(n + 1);
-    room_ = std::min(list_room_, map_.room());
+    if (n >= map_.capacity()) map_.reserve(n + 1);
+    claimed_ = std::min(list_claimed_, map_.capacity());
   }
 
   L& list_;
@@ -286,8 +286,11 @@ class DenseTerms {
   DenseStateIndex& index_;
   CmpntMap& map_;
   std::size_t n_word_;
-  std::size_t list_room_ = 0;
-  std::size_t room_ = 0;
+  // Terms reserved for in the list and the vector (each may hold more).
+  std::size_t list_claimed_ = 0;
+  // Terms all three take without allocating: the list's and vector's claim
+  // and the map's capacity, the smaller.
+  std::size_t claimed_ = 0;
 };
 
 }  // namespace tolvane
