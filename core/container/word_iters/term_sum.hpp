@@ -185,10 +185,13 @@ class ShortTerms {
 // in a list of states, or none: a state is its own index into the table.
 class DenseStateIndex {
  public:
-  // A cap of memory, set by no timing: the table of 30 bits takes 4 GiB,
-  // and the entries-per-term rule of state application takes it there only
-  // for 2^28 terms, whose coefficients alone take as much. Past 20 bits
-  // BM_ApplyToState_PauliPath (20/1048576/8) still finds it the faster.
+  // Registers of at most 30 bits (inclusive, as WordIndex::kDenseMaxBits).
+  // A cap of memory, set by no timing: the table of 30 bits holds 2^30
+  // entries of 4 bytes, 4 GiB, and the entries-per-term rule of state
+  // application (kDenseEntriesPerTerm) takes it there only for 2^28 terms of
+  // the state and the output together, whose complex coefficients alone
+  // take as much (16 bytes a term). Past 20 bits BM_ApplyToState_PauliPath
+  // (20/1048576/8) still finds it the faster.
   static constexpr std::size_t kMaxBits = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
