@@ -249,6 +249,16 @@ inline void swap_cmpnt_words(CmpntWordsMut a, CmpntWordsMut b) {
 // The component hash: SipHash-1-3 with zero keys over the run's words, each
 // as 8 little-endian bytes, with no length prefix. Fixed across processes and
 // platforms. One overload per run shape; all compute the same function.
+//
+// Changing it voids a proof: state application's refill after the dense
+// table (`add_dense`, word_iters/state_images.hpp) cannot fail because no
+// two one-word runs below 2^30 share a hash, which was shown by hashing all
+// 2^30 of them. That count is the core test
+// CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash
+// (tests/core/test_cmpnt_map.cpp), run by `TOLVANE_HASH_PROOF=1
+// scripts/test` in about 3 minutes and 2 GB; a pinned digest of the hash
+// (CmpntHash.DigestOfOneWordHashesIsPinned) fails every test run after a
+// change until the proof has been run again and the digest re-pinned.
 constexpr std::uint64_t cmpnt_hash(WordSpan words) noexcept {
   detail::SipHasher13 h;
   h.write(words);

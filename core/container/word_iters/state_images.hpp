@@ -59,9 +59,9 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // a call that ran out of memory leaves the map in step with the terms added.
 // The refill (`refill_map_in_place`) can fail only where two states share a
 // hash and need a list of their own, and no two states the table holds do:
-// hashed one by one, the words below 2^30 give 2^30 distinct hashes (a
-// disabled test repeats the count,
-// CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash).
+// hashed one by one, the words below 2^30 give 2^30 distinct hashes (the
+// count is CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash, run by
+// `TOLVANE_HASH_PROOF=1 scripts/test`; see `cmpnt_hash`).
 static_assert(DenseStateIndex::kMaxBits <= 30, "wider dense states need the shared-hash count again");
 template <class L, class V, class ImagesOf>
 bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
