@@ -74,8 +74,9 @@ class BitMatrix {
       check((words[n_word() - 1] >> (n_bit_ % 64)) == 0, "row has bits set past the bit count");
     table_.push_row(words);
   }
-  // Appends a zero row; throws with nothing changed.
-  void push_zero_row() { table_.push_zero_row(); }
+  // Appends a zero row, one component more (CmpntArrayMut); throws with
+  // nothing changed.
+  void push_zero() { table_.push_zero(); }
   // n bits per row, every row keeping its bits below min(old, new).
   void resize_bits(std::size_t n);
 
@@ -164,13 +165,14 @@ inline void resize_together(BitMatrix& a, BitMatrix& b, std::size_t n) {
   }
 }
 
-// One zero row appended to both matrices, or to neither: the one-row
-// growth of resize_together, kept off resize's general fill path.
-inline void push_zero_row_together(BitMatrix& a, BitMatrix& b) {
+// One zero row appended to both matrices, or to neither: push_zero of a
+// list whose components span two matrices, the one-row growth of
+// resize_together kept off resize's general fill path.
+inline void push_zero_together(BitMatrix& a, BitMatrix& b) {
   const std::size_t old = a.n_row();
-  a.push_zero_row();
+  a.push_zero();
   try {
-    b.push_zero_row();
+    b.push_zero();
   } catch (...) {
     a.resize(old);  // shrinking back allocates nothing
     throw;
@@ -189,7 +191,7 @@ class BitRowList {
   std::size_t len() const noexcept { return bits_.n_row(); }
   void resize(std::size_t n) { bits_.resize(n); }
   // One more component, all zero.
-  void push_zero() { bits_.push_zero_row(); }
+  void push_zero() { bits_.push_zero(); }
   std::span<const std::uint64_t> row(std::size_t i) const { return bits_.row(i); }
   std::span<std::uint64_t> row_mut(std::size_t i) { return bits_.row_mut(i); }
   // The first word of row i, 0 for rows of no words.

@@ -249,6 +249,16 @@ inline void swap_cmpnt_words(CmpntWordsMut a, CmpntWordsMut b) {
 // The component hash: SipHash-1-3 with zero keys over the run's words, each
 // as 8 little-endian bytes, with no length prefix. Fixed across processes and
 // platforms. One overload per run shape; all compute the same function.
+//
+// Changing it voids a proof: state application's refill after the dense
+// table (`add_dense`, word_iters/state_images.hpp) cannot fail because no
+// two one-word runs below 2^30 share a hash, which was shown by hashing all
+// 2^30 of them. That count is the core test
+// CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash
+// (tests/core/test_cmpnt_map.cpp), run by `TOLVANE_HASH_PROOF=1
+// scripts/test` in about 3 minutes and 2 GB; a pinned digest of the hash
+// (CmpntHash.DigestOfOneWordHashesIsPinned) fails every test run after a
+// change until the proof has been run again and the digest re-pinned.
 constexpr std::uint64_t cmpnt_hash(WordSpan words) noexcept {
   detail::SipHasher13 h;
   h.write(words);
@@ -292,25 +302,21 @@ concept CmpntArray = requires(A& a, const A& ca, std::size_t i) {
 };
 
 // A component list whose components can be written in place: every list but
-// the general fermion list, whose components are only appended.
+// the general fermion list, whose components are only appended. `push_zero`
+// appends one component, all zero (the identity, the vacuum, the state of
+// no bits set), or nothing when it throws: the one-component growth of the
+// add-term steps, which resize's general fill would make a call of its own.
+// It is the one name of that growth in the core, as of the bit vectors'
+// `push_zero`; the Pauli list's `push_identity` and the arrays' Python
+// `append_clear` add the same component under the names they are known by.
 template <class A>
 concept CmpntArrayMut = CmpntArray<A> && requires(A& a, const A& ca, std::size_t i, std::size_t j) {
+  a.push_zero();
   { a.cmpnt_words_mut(i) } -> std::convertible_to<CmpntWordsMut>;
   a.cmpnt_copy(i, ca, j);
   { ca.cmpnt_eq(i, ca, j) } -> std::convertible_to<bool>;
   a.cmpnt_clear(i);
   a.cmpnt_swap(i, j);
 };
-
-// Appends one component, all zero, to a list. A list that grows by one
-// zero component in place (push_zero) does so: the add-term steps grow their
-// list a component at a time, and resize's general fill is a call of its own.
-template <CmpntArray A>
-void append_zero_cmpnt(A& list) {
-  if constexpr (requires { list.push_zero(); })
-    list.push_zero();
-  else
-    list.resize(list.len() + 1);
-}
 
 }  // namespace tolvane

@@ -127,17 +127,21 @@ class WordIndex {
  public:
   static constexpr std::size_t kNone = SIZE_MAX;
 
-  // The dense table while the register has at most 8 words a listed word
-  // (and 4096 more, so that a few states of a narrow register take it too).
+  // The dense table, one entry per basis state of the register, while the
+  // register has at most 8 basis states per listed state and 4096 more
+  // (2^n_bit <= 8 n + 4096, so that a few states of a narrow register take
+  // it too).
   // The bound is one of memory more than speed: BM_MatElem_IndexKind, the
   // same states of 16 bits on 16 qubits and on 20, takes a fifth less time
   // with the table at 7680 states and a third less at 16384; at 4096, where
   // the rule keeps the hash, a table of 16 words a state was a fifth faster.
   static constexpr std::size_t kDenseWordsPerState = 8;
   static constexpr std::size_t kDenseSlack = 4096;
-  // Never past 2^27 entries (1 GiB of table): a bound on memory, not a speed;
-  // below it the rule above asks for at least 2^24 listed words already.
-  static constexpr std::size_t kDenseMaxBits = 27;
+  // Registers of at most 26 bits (inclusive, as DenseStateIndex::kMaxBits):
+  // at most 2^26 entries of 8 bytes, 512 MiB of table. A bound on memory,
+  // not a speed; the rule above takes a table that large only for at least
+  // 2^23 - 512 listed states.
+  static constexpr std::size_t kDenseMaxBits = 26;
   // The hash's filter: 2^6 = 64 bits a listed word, at least 2^9 bits, so
   // that a miss finds a set bit about once in 64 (BM_MatElem_Sparse, 2048
   // and 8192 states of 20 qubits, where almost every look-up misses).
@@ -189,7 +193,7 @@ class WordIndex {
   };
   WordIndex(std::span<const std::uint64_t> words, std::size_t n_bit) : next_(words.size(), kNone) {
     const std::size_t n = words.size();
-    dense_ = n_bit < kDenseMaxBits && (std::size_t{1} << n_bit) <= kDenseWordsPerState * n + kDenseSlack;
+    dense_ = n_bit <= kDenseMaxBits && (std::size_t{1} << n_bit) <= kDenseWordsPerState * n + kDenseSlack;
     std::vector<std::size_t> tail(n, kNone);
     if (dense_)
       head_.assign(std::size_t{1} << n_bit, kNone);

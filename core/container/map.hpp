@@ -153,16 +153,17 @@ class FlatIndexTable {
     return Erase::Removed;
   }
 
-  // Room for n entries without growing; n that no table can hold fails as
-  // an allocation does (std::bad_alloc), leaving the table as it was.
+  // Capacity for n entries without growing; n that no table can hold fails
+  // as an allocation does (std::bad_alloc), leaving the table as it was.
   void reserve(std::size_t n);
 
-  // Entries the table holds before it must grow.
-  std::size_t room() const noexcept { return slots_.size() / 4 * 3; }
+  // The capacity: entries the table's slots take before it must grow (3/4
+  // of them, the load limit). Real slots, not a count claimed ahead.
+  std::size_t capacity() const noexcept { return slots_.size() / 4 * 3; }
 
   // Empties the table but keeps its slots, so that refilling it up to its
-  // room allocates nothing.
-  void clear_keep_room() noexcept {
+  // capacity allocates nothing.
+  void clear_keep_capacity() noexcept {
     for (Slot& s : slots_) s.index = kEmpty;
     size_ = 0;
   }
@@ -246,16 +247,17 @@ class CmpntMap {
   // Empties both tables (releasing their storage) with fresh seeds.
   void clear();
 
-  // Room for n distinct hashes without growing, as a rebuild of n components
-  // asks for; a count no table can hold fails as an allocation does.
+  // Capacity for n distinct hashes without growing, as a rebuild of n
+  // components asks for; a count no table can hold fails as an allocation
+  // does.
   void reserve(std::size_t n) { single_.reserve(n); }
-  // The distinct hashes the map takes in without growing.
-  std::size_t room() const noexcept { return single_.room(); }
+  // The capacity: distinct hashes the map's slots take in without growing.
+  std::size_t capacity() const noexcept { return single_.capacity(); }
 
-  // Empties the map but keeps its room: a refill of up to room() indices
-  // under distinct hashes allocates nothing.
-  void clear_keep_room() noexcept {
-    single_.clear_keep_room();
+  // Empties the map but keeps its slots: a refill of up to capacity()
+  // indices under distinct hashes allocates nothing.
+  void clear_keep_capacity() noexcept {
+    single_.clear_keep_capacity();
     multi_.clear();
     count_ = 0;
   }

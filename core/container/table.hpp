@@ -94,9 +94,10 @@ class Table {
   void push_row(const std::uint64_t* words) {
     push_row_of<false>(words);
   }
-  // Appends a row of zeros: the one-row growth of the add-term step, which
-  // resize_rows' general fill would make a call of its own.
-  void push_zero_row() {
+  // Appends a row of zeros: the one-row growth of the add-term step
+  // (`push_zero` of the lists, cmpnt_words.hpp), which resize_rows' general
+  // fill would make a call of its own.
+  void push_zero() {
     push_row_of<true>(nullptr);
   }
 

@@ -150,7 +150,7 @@ template <class V, class Coeff, class Eq>
 std::size_t sum_short(std::size_t n_string, const Coeff& coeff, const Eq& eq, Summed<V>* summed) {
   ShortTerms terms(summed, kSmallExpansion,
                    [&](const Summed<V>& a, const Summed<V>& b) { return eq(a.r, b.r); });
-  check(n_string <= terms.room(), "a short expansion outgrew its room");
+  check(n_string <= terms.free_slots(), "a short expansion outgrew its array");
   for (std::size_t r = 0; r < n_string; ++r)
     if (const std::optional<V> c = coeff(r)) add_term_into(terms, Summed<V>{r, *c});
   return terms.len();

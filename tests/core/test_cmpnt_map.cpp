@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -55,7 +56,8 @@ TEST(CmpntHash, KnownValuesForEveryRunShape) {
   }
   EXPECT_EQ(cmpnt_hash(std::optional<std::uint64_t>{}), 0xd1fba762150c532cULL);
   EXPECT_EQ(cmpnt_hash(std::optional<std::uint64_t>{0}), 0xbd60acb658c79e45ULL);
-  static_assert(cmpnt_hash(WordSpan{}) == 0xd1fba762150c532cULL);
+  static_assert(cmpnt_hash(WordSpan{}) == 0xd1fba762150c532cULL,
+                "cmpnt_hash changed: the dense refill's proof must be run again (CmpntHash.DigestOfOneWordHashesIsPinned)");
 }
 
 TEST(CmpntHash, LongRunsDependOnEveryWordAndTheLength) {
@@ -76,11 +78,31 @@ TEST(CmpntHash, LongRunsDependOnEveryWordAndTheLength) {
   EXPECT_NE(cmpnt_hash(WordSpan(w32)), cmpnt_hash(WordSpan(w64)));
 }
 
+// What the proof below rests on, checked in every run: a digest of the
+// hashes of 2^17 one-word runs (every word below 2^16 and 2^16 words spread
+// over the 30 bits of the dense table). Any change to cmpnt_hash changes it,
+// so the change cannot pass without the proof being run again.
+TEST(CmpntHash, DigestOfOneWordHashesIsPinned) {
+  std::uint64_t digest = 0;
+  const auto fold = [&](std::uint64_t w) {
+    digest = std::rotl(digest, 7) ^ cmpnt_hash(CmpntWords(WordSpan(&w, 1)));
+  };
+  for (std::uint64_t w = 0; w < (std::uint64_t{1} << 16); ++w) fold(w);
+  for (std::uint64_t k = 0; k < (std::uint64_t{1} << 16); ++k) fold((k * 0x9E3779B97F4A7C15ULL) >> 34);
+  EXPECT_EQ(digest, 0xcb02741767fdcad9ULL)
+      << "cmpnt_hash changed: state application's dense refill relies on no two words below 2^30 "
+         "sharing a hash. Run the proof (TOLVANE_HASH_PROOF=1 scripts/test, about 3 minutes and 2 GB: "
+         "CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash), then pin the new digest and the "
+         "known values above.";
+}
+
 // State application refiles its map after the dense table on the promise
 // that no two states the table can hold share a hash, so that the refill
 // needs no list of its own and cannot run out of memory. Hashing every word
-// below 2^kMaxBits takes minutes and 2 GB, so it runs only on request
-// (--gtest_also_run_disabled_tests), after a change to the hash or the limit.
+// below 2^kMaxBits takes about 3 minutes and 2 GB, so it runs only on
+// request: `TOLVANE_HASH_PROOF=1 scripts/test` runs it after the core tests,
+// as any change to the hash or the limit must (the pinned digest above
+// fails on a change to the hash).
 TEST(CmpntHash, DISABLED_NoTwoWordsOfTheDenseTableShareAHash) {
   const std::uint64_t n = std::uint64_t{1} << DenseStateIndex::kMaxBits;
   std::vector<std::uint64_t> part;

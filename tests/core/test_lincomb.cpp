@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 #include <random>
@@ -15,6 +16,7 @@
 #include "core/container/coeffs/real.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
+#include "core/container/word_iters/terms.hpp"
 
 using namespace tolvane;
 
@@ -40,12 +42,15 @@ class TwoRowList {
  public:
   explicit TwoRowList(std::size_t n_word) : n_word_(n_word) {}
 
+  std::size_t n_word() const noexcept { return n_word_; }
+
   std::size_t len() const noexcept { return n_; }
   void resize(std::size_t n) {
     a_.resize(n * n_word_, 0);
     b_.resize(n * n_word_, 0);
     n_ = n;
   }
+  void push_zero() { resize(n_ + 1); }
   CmpntWords cmpnt_words(std::size_t i) const {
     check(i < n_, "test list: component past the end");
     return CmpntWords(WordSpan(a_).subspan(i * n_word_, n_word_), WordSpan(b_).subspan(i * n_word_, n_word_));
@@ -468,7 +473,7 @@ TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
   using Grow = void (*)(BitMatrix&, BitMatrix&);
   const std::pair<const char*, Grow> grows[] = {
       {"resize", [](BitMatrix& a, BitMatrix& b) { resize_together(a, b, a.n_row() + 1); }},
-      {"push_zero_row", [](BitMatrix& a, BitMatrix& b) { push_zero_row_together(a, b); }},
+      {"push_zero", [](BitMatrix& a, BitMatrix& b) { push_zero_together(a, b); }},
   };
   for (const auto& [name, grow] : grows) {
     for (const std::size_t fail : {1, 2}) {
@@ -495,50 +500,82 @@ TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
 // Whichever allocation fails while terms are added (the list's, the
 // vector's or the map's), the three keep exactly the terms added before the
 // failing one, each whole and found by the map, and further additions go on
-// as if nothing had failed. The additions merge into a held term, cancel
-// another (whose place the last term takes) and append the rest.
+// as if nothing had failed. The same holds for every way a term is added
+// whole: the add-term step (merging into a held term, cancelling another,
+// whose place the last term takes, and appending the rest), an insertion,
+// the term functions' scaled addition, and push_term, which keeps no map
+// (its list and coefficients are compared alone).
 TEST(Lincomb, AFailedAdditionLeavesTheTermsBeforeIt) {
+  using Kind = RowTermKind<TwoRowList, &TwoRowList::n_word>;
   std::vector<Row> keys;
   for (std::uint64_t k = 0; k < 300; ++k) keys.push_back(Row{k, 3 * k, ~k, 5});
+  // One single-term source per key, made before any allocation may fail.
+  std::vector<TwoRowList> sources;
+  for (const Row& key : keys) {
+    sources.emplace_back(2);
+    sources.back().resize(1);
+    sources.back().cmpnt_words_mut(0).copy_from(key_of(key));
+  }
+  RealVec one;
+  one.push(1.0);
   struct Triple {
     TwoRowList list{2};
     RealVec coeffs;
     CmpntMap map;
     Lincomb<TwoRowList, RealVec> lc{list, coeffs, map};
   };
-  const auto prefill = [&](Triple& t) {
-    t.lc.add_term(key_of(keys[0]), 1.0);
-    t.lc.add_term(key_of(keys[1]), -2.0);
-    t.lc.add_term(key_of(Row{7, 7, 7, 7}), 0.5);
+  using Add = std::function<void(Triple&, std::size_t)>;
+  const auto c = [](std::size_t k) { return static_cast<double>(k + 1); };
+  const struct {
+    const char* name;
+    bool keeps_map;
+    Add add;
+  } ways[] = {
+      {"add_term", true, [&](Triple& t, std::size_t k) { t.lc.add_term(key_of(keys[k]), c(k)); }},
+      {"insert_term", true, [&](Triple& t, std::size_t k) { t.lc.insert_term(key_of(keys[k]), c(k)); }},
+      {"scaled_iadd_terms", true,
+       [&](Triple& t, std::size_t k) {
+         ASSERT_TRUE(scaled_iadd_terms<Kind>(t.lc, Lincomb<const TwoRowList, const RealVec>(sources[k], one), c(k))
+                         .ok());
+       }},
+      {"push_term", false, [&](Triple& t, std::size_t k) { t.lc.push_term(sources[k], 0, c(k)); }},
   };
-  const auto add = [&](Triple& t, std::size_t k) { t.lc.add_term(key_of(keys[k]), static_cast<double>(k + 1)); };
-  const auto expect_same = [&](const Triple& got, const Triple& want) {
-    expect_in_step(got.list, got.map);
-    ASSERT_EQ(got.list.len(), want.list.len());
-    ASSERT_EQ(got.coeffs.values(), want.coeffs.values());
-    for (std::size_t i = 0; i < want.list.len(); ++i) ASSERT_EQ(got.list.row(i), want.list.row(i)) << i;
-  };
-  std::size_t n_failed = 0;
-  for (std::size_t fail = 1;; ++fail) {
-    Triple got, want;
-    prefill(got);
-    prefill(want);
-    std::size_t added = 0;
-    g_fail_at = g_allocations + fail;
-    try {
-      for (; added < keys.size(); ++added) add(got, added);
-    } catch (const std::bad_alloc&) {
+  for (const auto& way : ways) {
+    const auto prefill = [&](Triple& t) {
+      if (way.keeps_map) {
+        t.lc.add_term(key_of(keys[0]), 1.0);
+        t.lc.add_term(key_of(keys[1]), -2.0);
+        t.lc.add_term(key_of(Row{7, 7, 7, 7}), 0.5);
+      }
+    };
+    const auto expect_same = [&](const Triple& got, const Triple& want) {
+      if (way.keeps_map) expect_in_step(got.list, got.map);
+      ASSERT_EQ(got.list.len(), want.list.len()) << way.name;
+      ASSERT_EQ(got.coeffs.values(), want.coeffs.values()) << way.name;
+      for (std::size_t i = 0; i < want.list.len(); ++i) ASSERT_EQ(got.list.row(i), want.list.row(i)) << way.name << i;
+    };
+    std::size_t n_failed = 0;
+    for (std::size_t fail = 1;; ++fail) {
+      Triple got, want;
+      prefill(got);
+      prefill(want);
+      std::size_t added = 0;
+      g_fail_at = g_allocations + fail;
+      try {
+        for (; added < keys.size(); ++added) way.add(got, added);
+      } catch (const std::bad_alloc&) {
+      }
+      g_fail_at = 0;
+      if (added == keys.size()) break;
+      ++n_failed;
+      for (std::size_t k = 0; k < added; ++k) way.add(want, k);
+      expect_same(got, want);
+      for (std::size_t k = added; k < keys.size(); ++k) {
+        way.add(got, k);
+        way.add(want, k);
+      }
+      expect_same(got, want);
     }
-    g_fail_at = 0;
-    if (added == keys.size()) break;
-    ++n_failed;
-    for (std::size_t k = 0; k < added; ++k) add(want, k);
-    expect_same(got, want);
-    for (std::size_t k = added; k < keys.size(); ++k) {
-      add(got, k);
-      add(want, k);
-    }
-    expect_same(got, want);
+    EXPECT_GT(n_failed, 10u) << way.name;
   }
-  EXPECT_GT(n_failed, 10u);
 }

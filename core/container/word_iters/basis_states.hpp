@@ -115,7 +115,7 @@ Status<OutOfBounds> set_from_dense(Lincomb<A, CV> lc, std::span<const typename C
     coeffs.push(amps[i]);
   }
   try {
-    refile_map(map, list);
+    refill_map_in_place(map, list);
   } catch (...) {
     list.resize(map.count());
     coeffs.resize(map.count());

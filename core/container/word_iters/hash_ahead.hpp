@@ -20,11 +20,22 @@
 
 namespace tolvane {
 
-// Calls body(i, hash_of(i)) for i = 0 to n - 1 in order, each hash formed a
-// fixed number of calls ahead while the map's home slot of it is prefetched.
+// How many terms ahead of its add a term is hashed and its slot prefetched,
+// in both loops below: far enough for the slot to arrive, few enough for the
+// waiting hashes and items to stay in registers and L1. The gain is flat
+// from 8 to 32 and falls off below (fastest of 33 interleaved runs at 8, 16
+// and 32, of 15 at 1: BM_LincombMul_1000x1000_50q 138, 132, 131 ms, 153 at
+// 1; BM_ScaledIadd_100k_into_100k_50q 5.27, 5.51, 5.20 ms, 6.76 at 1;
+// BM_CopyTerms_100k_50q 4.04, 4.02, 4.01 ms, 4.52 at 1;
+// BM_NormalProduct_TwoBody_300x300_64modes 6.50, 6.31, 6.53 ms, 6.80 at 1),
+// so 16 stays, the middle of the flat range.
+inline constexpr std::size_t kHashAhead = 16;
+
+// Calls body(i, hash_of(i)) for i = 0 to n - 1 in order, each hash formed
+// kHashAhead calls ahead while the map's home slot of it is prefetched.
 template <class HashOf, class Body>
 void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of, Body&& body) {
-  constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kAhead = kHashAhead;
   std::uint64_t hashes[kAhead];
   for (std::size_t i = 0; i < n + kAhead; ++i) {
     if (i >= kAhead) body(i - kAhead, hashes[(i - kAhead) % kAhead]);
@@ -39,7 +50,7 @@ void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of,
 // pushes while its home slot is prefetched, for loops that form a varying
 // number of items per step. Items are used one at a time, in the order they
 // were pushed.
-template <class Item, std::size_t kAhead = 16>
+template <class Item, std::size_t kAhead = kHashAhead>
 class HashAheadRing {
  public:
   static constexpr std::size_t kCapacity = kAhead;

@@ -132,18 +132,17 @@ class Lincomb {
   {
     check(j < other.len(), "push_term: component index past the source list");
     const std::size_t n = list_->len();
-    const std::size_t n_coeff = coeffs_->len();
-    // The coefficient first, taken back if the row cannot be had: the two
-    // grow together or not at all.
-    coeffs_->push(c);
-    try {
-      append_zero_cmpnt(*list_);
-    } catch (...) {
-      coeffs_->resize(n_coeff);
-      throw;
-    }
+    // A term whole (core/README.md), with no map entry: the row, then the
+    // coefficient, which takes the row back when it cannot be had.
+    list_->push_zero();
     // Read the source only now: it may be this very list, which just grew.
     list_->cmpnt_words_mut(n).copy_from(other.cmpnt_words(j));
+    try {
+      coeffs_->push(c);
+    } catch (...) {
+      list_->resize(n);
+      throw;
+    }
   }
 
   // The coefficient of the component equal to component j of another list,

@@ -57,7 +57,7 @@ struct WordsKey {
   template <CmpntArrayMut A>
   void append_to(A& list) const {
     const std::size_t n = list.len();
-    append_zero_cmpnt(list);
+    list.push_zero();
     list.cmpnt_words_mut(n).copy_from(words);
   }
   // A key shorter or longer than the row is padded or cut when copied, so
@@ -82,8 +82,11 @@ std::optional<std::size_t> find_cmpnt(const A& list, const CmpntMap& map, const 
 }
 
 // Rebuilds the map from the list; equal components end in one entry, in
-// index order. The room for every component is asked for first, so a list
-// too long for any map fails before the map is cleared.
+// index order. All or nothing: the new map is built beside the old one, with
+// capacity for every component reserved first, and takes its place only when
+// whole, so a failure (a list too long for any map, memory running out)
+// leaves the old map as it was. It costs a second map's memory for a while;
+// `refill_map_in_place` is the one to use when memory may already be short.
 template <CmpntArray A>
 void refresh_map(CmpntMap& map, const A& list) {
   const std::size_t n = list.len();
@@ -95,16 +98,21 @@ void refresh_map(CmpntMap& map, const A& list) {
   map = std::move(fresh);
 }
 
-// Puts `map` back in step with the list after a change in bulk, emptying it
-// and filing every component again in index order, equal components in one
-// entry. Where the map's room (`CmpntMap::reserve`) holds the list this
-// allocates nothing, so it can follow a failure when memory is short; only
-// two components sharing a hash need a list of their own, and when that
-// cannot be had the map is left holding the components before that one and
-// the failure goes on.
+// Puts `map` back in step with the list after a change in bulk by emptying
+// it and filing every component again in index order, equal components in
+// one entry, in the map's own slots. Where the map's capacity
+// (`CmpntMap::reserve`) holds the list this allocates nothing, so it can
+// follow a failure when memory is short; only two components sharing a hash
+// need a list of their own.
+// The failure contract is the opposite of `refresh_map`'s: the old entries
+// are gone before the first new one goes in, so a failure (that list of a
+// shared hash, when it cannot be had) leaves the map holding the components
+// before the failing one, a prefix of the list, and the failure goes on.
+// A caller that must not fail makes sure no two components share a hash
+// (state application's dense refill, state_images.hpp).
 template <CmpntArray A>
-void refile_map(CmpntMap& map, const A& list) {
-  map.clear_keep_room();
+void refill_map_in_place(CmpntMap& map, const A& list) {
+  map.clear_keep_capacity();
   for_each_hashed_ahead(
       map, list.len(), [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); },
       [&](std::size_t i, std::uint64_t hash) { map.insert(hash, i); });
@@ -151,13 +159,13 @@ class CmpntSet {
   // Appends a key known to be absent, for a key of any form that appends
   // itself (`append_to`) and tells whether it is `stored_as_is` (so that its
   // hash is the stored component's): the second half of an insertion. The
-  // row and its map entry go in together or not at all: each step either
-  // completes or changes nothing, and a map that cannot take the entry takes
-  // the row out again (shrinking allocates nothing).
+  // row and its map entry go in together or not at all, the first two steps
+  // of adding a term whole (core/README.md): the row first, since the
+  // entry's hash may have to be read from the stored row, and each step
+  // either completes or changes nothing, a map that cannot take the entry
+  // taking the row out again (shrinking allocates nothing).
   template <class Key>
-  [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash)
-    requires CmpntArrayMut<A>
-  {
+  [[gnu::always_inline]] Inserted append_keyed(const Key& key, std::uint64_t key_hash) {
     const std::size_t n = list_.len();
     key.append_to(list_);
     // The map's count, not n, names the new component: with the map in step

@@ -54,13 +54,14 @@ inline bool dense_fits(std::size_t n_bit, std::size_t n_state, std::size_t n_out
 // the table can stand in for: its map out of step with it (counted or
 // found elsewhere), a state held twice, or fewer coefficients than states.
 // Otherwise the map is filed again from the list before returning, also
-// when the work is cut short by an exception: its room grows with the list
-// (`DenseTerms`), and the table's memory is given back first, so that even
+// when the work is cut short by an exception: its capacity grows with the
+// list (`DenseTerms`), and the table's memory is given back first, so that even
 // a call that ran out of memory leaves the map in step with the terms added.
-// Refiling can fail only where two states share a hash and need a list of
-// their own, and no two states the table holds do: hashed one by one, the
-// words below 2^30 give 2^30 distinct hashes (a disabled test repeats the
-// count, CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash).
+// The refill (`refill_map_in_place`) can fail only where two states share a
+// hash and need a list of their own, and no two states the table holds do:
+// hashed one by one, the words below 2^30 give 2^30 distinct hashes (the
+// count is CmpntHash.DISABLED_NoTwoWordsOfTheDenseTableShareAHash, run by
+// `TOLVANE_HASH_PROOF=1 scripts/test`; see `cmpnt_hash`).
 static_assert(DenseStateIndex::kMaxBits <= 30, "wider dense states need the shared-hash count again");
 template <class L, class V, class ImagesOf>
 bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::size_t n_bit,
@@ -73,8 +74,8 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
   if (!terms.index_states()) return false;
   for (std::size_t i = 0; i < list.len(); ++i)
     if (find_cmpnt(list, map, list.cmpnt_words(i)) != i) return false;
-  // The entries would go stale as terms move; only the room is kept.
-  map.clear_keep_room();
+  // The entries would go stale as terms move; only the slots are kept.
+  map.clear_keep_capacity();
   try {
     std::uint64_t word = 0;
     for (std::size_t p = 0; p < n_op; ++p) {
@@ -84,11 +85,11 @@ bool add_dense(Lincomb<L, V> out, std::size_t n_op, std::size_t n_state, std::si
     }
   } catch (...) {
     index.release();
-    refile_map(map, list);
+    refill_map_in_place(map, list);
     throw;
   }
   index.release();
-  refile_map(map, list);
+  refill_map_in_place(map, list);
   return true;
 }
 

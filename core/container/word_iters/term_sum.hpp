@@ -83,14 +83,15 @@ struct HashedKey {
   std::uint64_t hash;
 };
 
-// A list with its coefficient vector and its map. A new term's row, map
-// entry and coefficient go in together or not at all: the row and its entry
-// go in together (`CmpntSet::append_keyed`), and a coefficient that cannot
-// be had takes them out again (removal allocates nothing), so a failure
-// leaves the three in step with the terms added before it. A map out of
-// step keeps its own bookkeeping (see `CmpntSet::append_keyed`), and a term
-// the map cannot remove stays with its zero.
-template <CmpntArrayMut A, class V>
+// A list with its coefficient vector and its map. A new term goes in whole
+// or not at all, by the rule of core/README.md ("Adding a term whole"): row,
+// map entry, coefficient, each step completing or changing nothing, and a
+// failed step taking the earlier ones back by shrinking, which allocates
+// nothing. So a failure leaves the three in step with the terms added
+// before it. A map out of step keeps its own bookkeeping (see
+// `CmpntSet::append_keyed`), and a term the map cannot remove stays with
+// its zero.
+template <CmpntArray A, class V>
 class MappedTerms {
  public:
   using value_type = typename V::value_type;
@@ -100,6 +101,16 @@ class MappedTerms {
   template <class Key>
   [[gnu::always_inline]] TermSlot find_or_append(const HashedKey<Key>& k, value_type c) {
     if (const std::size_t hit = find_keyed(list_, map_, k.key, k.hash); hit != kNotFound) return {hit, false, k.hash};
+    return append_new(k, c);
+  }
+
+  // Appends a term known to be absent, whole: the one place that writes the
+  // rule for a list with a map and coefficients. The row and its entry are
+  // one step (`CmpntSet::append_keyed`, shared with the lists that keep no
+  // coefficients), and the coefficient comes last: a coefficient that
+  // cannot be had takes the row and its entry out again.
+  template <class Key>
+  [[gnu::always_inline]] TermSlot append_new(const HashedKey<Key>& k, value_type c) {
     const std::size_t n = list_.len();
     const auto r = CmpntSet<A>(list_, map_).append_keyed(k.key, k.hash);
     // In step, the new term is the last one of both the list and the vector.
@@ -136,11 +147,11 @@ class MappedTerms {
   CmpntMap& map_;
 };
 
-// Terms in an array the caller owns, of room for `capacity` terms; the
-// caller makes sure of the room (`room()`) before it adds, so that the step
-// itself stays free of checks. A term is its own key: `eq(held, term)` tells whether
-// a held term has the new term's component; each term's coefficient is its
-// member `c`.
+// Terms in an array the caller owns, of `capacity` terms; the caller makes
+// sure of the free slots (`free_slots()`) before it adds, so that the step
+// itself stays free of checks. A term is its own key: `eq(held, term)` tells
+// whether a held term has the new term's component; each term's coefficient
+// is its member `c`.
 template <class Term, class Eq>
 class ShortTerms {
  public:
@@ -150,7 +161,7 @@ class ShortTerms {
   ShortTerms(Term* at, std::size_t capacity, Eq eq) noexcept : at_(at), capacity_(capacity), eq_(eq) {}
 
   std::size_t len() const noexcept { return n_; }
-  std::size_t room() const noexcept { return capacity_ - n_; }
+  std::size_t free_slots() const noexcept { return capacity_ - n_; }
 
   [[gnu::always_inline]] TermSlot find_or_append(const Term& t) {
     std::size_t j = 0;
@@ -174,10 +185,13 @@ class ShortTerms {
 // in a list of states, or none: a state is its own index into the table.
 class DenseStateIndex {
  public:
-  // A cap of memory, set by no timing: the table of 30 bits takes 4 GiB,
-  // and the entries-per-term rule of state application takes it there only
-  // for 2^28 terms, whose coefficients alone take as much. Past 20 bits
-  // BM_ApplyToState_PauliPath (20/1048576/8) still finds it the faster.
+  // Registers of at most 30 bits (inclusive, as WordIndex::kDenseMaxBits).
+  // A cap of memory, set by no timing: the table of 30 bits holds 2^30
+  // entries of 4 bytes, 4 GiB, and the entries-per-term rule of state
+  // application (kDenseEntriesPerTerm) takes it there only for 2^28 terms of
+  // the state and the output together, whose complex coefficients alone
+  // take as much (16 bytes a term). Past 20 bits BM_ApplyToState_PauliPath
+  // (20/1048576/8) still finds it the faster.
   static constexpr std::size_t kMaxBits = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
@@ -203,10 +217,10 @@ class DenseStateIndex {
 // values, `values()`), positions kept in a dense index. The index must hold
 // exactly the list's states at their positions, as `index_states` leaves it.
 // The list's map is not kept: the caller files the terms again at the end
-// (`refile_map`), and so that this needs no memory the map's room is grown
-// with the list's. Room for the three is claimed ahead, doubling, before a
-// term is appended, so an append that fails changes nothing and the others
-// cannot fail.
+// (`refill_map_in_place`), and so that this needs no memory the map's
+// capacity is grown with the list's. Room for the three is claimed ahead,
+// doubling, before a term is appended, so an append that fails changes
+// nothing and the others cannot fail.
 template <class L, class V>
 class DenseTerms {
  public:
@@ -232,7 +246,7 @@ class DenseTerms {
     std::uint32_t& at = index_.at(state);
     if (at != DenseStateIndex::kNone) return {at, false};
     const std::size_t n = list_.len();
-    if (n >= room_) [[unlikely]]
+    if (n >= claimed_) [[unlikely]]
       claim_room();
     list_.resize(n + 1);
     if (n_word_ != 0) list_.row_mut(n)[0] = state;
@@ -260,14 +274,14 @@ class DenseTerms {
   // never holds more than 2^32 - 1 states, so the counts cannot wrap.
   [[gnu::noinline]] void claim_room() {
     const std::size_t n = list_.len();
-    if (n >= list_room_) {
+    if (n >= list_claimed_) {
       const std::size_t want = std::max<std::size_t>(2 * n, 16);
       list_.bits().reserve(want);
       coeffs_.reserve(want);
-      list_room_ = want;
+      list_claimed_ = want;
     }
-    if (n >= map_.room()) map_.reserve(n + 1);
-    room_ = std::min(list_room_, map_.room());
+    if (n >= map_.capacity()) map_.reserve(n + 1);
+    claimed_ = std::min(list_claimed_, map_.capacity());
   }
 
   L& list_;
@@ -275,8 +289,11 @@ class DenseTerms {
   DenseStateIndex& index_;
   CmpntMap& map_;
   std::size_t n_word_;
-  std::size_t list_room_ = 0;
-  std::size_t room_ = 0;
+  // Terms reserved for in the list and the vector (each may hold more).
+  std::size_t list_claimed_ = 0;
+  // Terms all three take without allocating: the list's and vector's claim
+  // and the map's capacity, the smaller.
+  std::size_t claimed_ = 0;
 };
 
 }  // namespace tolvane

@@ -28,6 +28,7 @@
 #include "core/container/word_iters/hash_ahead.hpp"
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
+#include "core/container/word_iters/term_sum.hpp"
 #include "core/errors.hpp"
 #include "core/utils/abort.hpp"
 #include "core/utils/result.hpp"
@@ -72,7 +73,7 @@ struct RowTermKind {
   static bool same_layout(const A&, const A&) { return true; }
   static Status<TermsError> push_copy(A& dst, const A& src, std::size_t j) {
     const std::size_t n = dst.len();
-    append_zero_cmpnt(dst);
+    dst.push_zero();
     // Read only now: src may be dst, whose rows the growth can move.
     dst.cmpnt_copy(n, src, j);
     return {};
@@ -81,26 +82,37 @@ struct RowTermKind {
 
 namespace detail {
 
-// Appends component j of `src` (laid out as `list`'s components, and not
-// `list` itself) with coefficient c, at index m = the list's length, where
-// the map and the vector are in step with the list. `key_hash` is the hash of
-// src's component j. A failure (memory, or a map that refuses the index)
-// takes the term out again, so the triple stays in step.
+// Component j of `src` (laid out as the destination's components, and not
+// the destination itself) as a key that appends itself, for adding a term
+// whole through `MappedTerms::append_new`. The copy goes through the kind,
+// so a component it lays out otherwise hashes from its stored words.
+template <TermKind K>
+struct CopiedCmpnt {
+  const typename K::List& src;
+  std::size_t j;
+
+  void append_to(typename K::List& list) const {
+    const std::size_t n = list.len();
+    try {
+      check(K::push_copy(list, src, j).ok(), "a component laid out as its destination's did not fit it");
+    } catch (...) {
+      if (list.len() > n) list.resize(n);
+      throw;
+    }
+  }
+  bool stored_as_is(const typename K::List& list, std::size_t i) const {
+    return CmpntWords::eq(list.cmpnt_words(i), src.cmpnt_words(j));
+  }
+};
+
+// Appends component j of `src` with coefficient c, whole or not at all
+// (core/README.md, "Adding a term whole"), where the map and the vector are
+// in step with the list. `key_hash` is the hash of src's component j.
 template <TermKind K, class V>
 void append_term(typename K::List& list, V& coeffs, CmpntMap& map, const typename K::List& src, std::size_t j,
                  std::uint64_t key_hash, typename V::value_type c) {
-  const std::size_t m = list.len();
-  coeffs.push(c);
-  try {
-    check(K::push_copy(list, src, j).ok(), "a component laid out as its destination's did not fit it");
-    const CmpntWords stored = list.cmpnt_words(m);
-    const std::uint64_t hash = CmpntWords::eq(stored, src.cmpnt_words(j)) ? key_hash : cmpnt_hash(stored);
-    check(map.insert(hash, m), "component map refused a new component: map not in step with its list");
-  } catch (...) {
-    if (list.len() > m) list.resize(m);
-    coeffs.swap_remove(m);
-    throw;
-  }
+  MappedTerms<typename K::List, V>(list, coeffs, map)
+      .append_new(HashedKey<CopiedCmpnt<K>>{CopiedCmpnt<K>{src, j}, key_hash}, c);
 }
 
 }  // namespace detail

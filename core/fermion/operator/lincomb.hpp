@@ -76,13 +76,14 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // The room at least doubles, so a run of small claims costs no more than
 // the parts' own growth. The map is asked for the count needed, not the
 // doubled room: it rounds its slots up to a power of two itself, so its
-// room already doubles, and asking for the doubled room would double it
+// capacity already doubles, and asking for the doubled room would double it
 // again (twice the slots to rehash and to miss in the cache:
 // BM_NormalProduct_TwoBody_300x300_64modes). When only the doubling cannot
 // be had (a claim within twice the room), nothing is refused: the parts
-// then grow on their own as terms arrive, and the room counts as claimed,
-// so that later claims neither retry nor settle for exactly what they need,
-// which would move the whole combination on every claim.
+// then grow on their own as terms arrive, and the room counts as claimed
+// (`claimed_` may then pass what the parts hold), so that later claims
+// neither retry nor settle for exactly what they need, which would move the
+// whole combination on every claim.
 class TermRoom {
  public:
   // How many claims have asked the parts for more room, over the process.
@@ -98,8 +99,8 @@ class TermRoom {
     std::uint64_t need = 0;
     if (__builtin_add_overflow(static_cast<std::uint64_t>(lc.list().len()), n_more, &need) || need > kMax)
       throw std::bad_alloc();
-    if (need <= room_) return;
-    const std::uint64_t grown = room_ > kMax / 2 ? need : std::max(need, 2 * room_);
+    if (need <= claimed_) return;
+    const std::uint64_t grown = claimed_ > kMax / 2 ? need : std::max(need, 2 * claimed_);
     n_growth.fetch_add(1, std::memory_order_relaxed);
     try {
       reserve(lc, grown, need);
@@ -108,7 +109,7 @@ class TermRoom {
     } catch (const std::length_error&) {
       if (grown == need) throw;
     }
-    room_ = grown;
+    claimed_ = grown;
   }
 
  private:
@@ -119,7 +120,9 @@ class TermRoom {
     lc.map().reserve(static_cast<std::size_t>(need));
   }
 
-  std::uint64_t room_ = 0;
+  // Terms claimed for: what the parts were asked to reserve, not their
+  // capacities (`CmpntMap::capacity`, a vector's capacity).
+  std::uint64_t claimed_ = 0;
 };
 
 // The terms 0..n-1 added one by one on an empty list like the source's:

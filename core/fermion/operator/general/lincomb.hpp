@@ -202,7 +202,7 @@ std::optional<std::size_t> word_product(const GeneralCmpntList& list, std::size_
     for (std::size_t t = 0; t < n_cur; ++t) {
       const std::uint64_t rows = expander.plan_word(cur[t].first, cur[t].second, rc, ra);
       if (rows == 0) continue;
-      if (rows > sum.room()) return std::nullopt;
+      if (rows > sum.free_slots()) return std::nullopt;
       const T c = cur[t].c * coeff_one<T>();
       expander.for_each([&](WordSpan cre, WordSpan ann, bool negative) __attribute__((always_inline)) {
         add_term_into(sum, OneWordTerm<T>{cre[0], ann[0], with_sign(c, negative)});

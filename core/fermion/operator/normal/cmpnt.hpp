@@ -89,7 +89,7 @@ class NormalCmpntList {
   // the list as it was); new components are the identity.
   void resize(std::size_t n) { resize_together(cre_.bits, ann_.bits, n); }
   // One more component, the identity, with the same all-or-none growth.
-  void push_zero() { push_zero_row_together(cre_.bits, ann_.bits); }
+  void push_zero() { push_zero_together(cre_.bits, ann_.bits); }
   // Room for n components in both halves without moving their words.
   void reserve(std::size_t n) {
     cre_.bits.reserve(n);

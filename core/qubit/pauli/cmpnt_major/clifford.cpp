@@ -98,7 +98,15 @@ decltype(auto) with_gate_kernel(const CliffordGateOp& g, F&& f) {
 
 // Strings conjugated a block at a time, gate by gate within the block: the
 // block's rows stay in cache across the gates, and the strings of one gate's
-// pass do not wait on one another.
+// pass do not wait on one another. 256 strings of 130 qubits are 12 KiB of
+// X and Z words, which L1 keeps across all 390 gates of
+// BM_ConjCliffordList/130: in callgrind's model of this machine's caches
+// (L1d 48 KiB) a call misses L1 7,524 times at 128 and at 256, each line
+// once, and 10,136 times at 512, with 137.6, 137.3 and 137.3 million
+// instructions. The time is flat across the three (fastest of 40
+// interleaved runs at 128, 256, 512: 8.86, 8.72, 9.00 ms at 130 qubits,
+// 2.80, 2.88, 2.77 ms at 40), so 256 stays, the largest block whose rows
+// L1 keeps at 130 qubits.
 constexpr std::size_t kConjBlock = 256;
 
 }  // namespace

@@ -62,7 +62,7 @@ class CmpntList {
   // When the storage cannot be had, the list is left as it was.
   void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
   // One more string, the identity, with the same all-or-none growth.
-  void push_zero() { push_zero_row_together(x_part_, z_part_); }
+  void push_zero() { push_zero_together(x_part_, z_part_); }
   // Room for `count` strings without moving the stored words.
   void reserve(std::size_t count) {
     x_part_.reserve(count);
@@ -79,8 +79,9 @@ class CmpntList {
       throw;
     }
   }
-  // A list already holding the largest count has no room for one more; the
-  // count must not wrap to 0 (which would drop every string).
+  // One more string, the identity: push_zero under the name the Pauli list
+  // is known by. A list already holding the largest count has no room for
+  // one more; the count must not wrap to 0 (which would drop every string).
   void push_identity() {
     check(len() < std::numeric_limits<std::size_t>::max(),
           "Pauli list already holds the largest string count");
