@@ -8,7 +8,9 @@
 #endif
 #include <Python.h>
 #include <cxxabi.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -101,13 +103,29 @@ void set_error_from_current_exception() noexcept;
 // cannot. Every throw reaches it, and the core reports its ordinary errors as
 // values, so a thread's first exception is often an allocation failure, when
 // no memory is left for it: reaching it on entry, before the call has
-// allocated anything, turns that into MemoryError. Once it exists this is a
-// call and a load.
+// allocated anything, turns that into MemoryError.
+//
+// Reaching it costs two calls into other libraries (about 20 instructions);
+// the main thread, readied at import, skips them on a comparison of its
+// handle. Only the main thread can be told apart this way: a finished
+// thread's handle is given to the next thread, whose storage starts afresh,
+// but the main thread lives as long as the process.
+namespace detail {
+inline std::atomic<pthread_t> ready_main_thread{};
+}  // namespace detail
+
 inline void ready_thread_for_exceptions() noexcept {
+  if (pthread_self() == detail::ready_main_thread.load(std::memory_order_relaxed)) [[likely]]
+    return;
   void* state = abi::__cxa_get_globals();
   // Declared const, so a call whose result is unused would be dropped.
   asm volatile("" : : "r"(state));
 }
+
+// Called once at import, on the importing thread: readies it, and remembers
+// it when it is the process's main thread (the one whose thread id is the
+// process id).
+void ready_importing_thread() noexcept;
 
 // Runs `f`, turning everything it throws into a pending Python error and the
 // result `fail`. Nothing unwinds past it into the interpreter.

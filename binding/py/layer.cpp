@@ -1,3 +1,6 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -83,6 +86,12 @@ void set_abort(const std::string& message) noexcept {
 }
 
 }  // namespace
+
+void ready_importing_thread() noexcept {
+  ready_thread_for_exceptions();
+  if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid())
+    detail::ready_main_thread.store(pthread_self(), std::memory_order_relaxed);
+}
 
 void set_error_from_current_exception() noexcept {
   try {

@@ -357,5 +357,8 @@ PyObject* init_module() {
 }  // namespace tolvane::testing
 
 PyMODINIT_FUNC PyInit__tolvane_testing(void) {
-  return tolvane::py::guard<PyObject*>(nullptr, [] { return tolvane::testing::init_module(); });
+  return tolvane::py::guard<PyObject*>(nullptr, [] {
+    tolvane::py::ready_importing_thread();
+    return tolvane::testing::init_module();
+  });
 }
