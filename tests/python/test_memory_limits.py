@@ -386,21 +386,62 @@ FIRST_ERROR_SWEEPS = {
 }
 
 
-@pytest.mark.parametrize("in_thread", [False, True], ids=["main", "thread"])
+# Where the call runs: the main thread, a new thread, or the main thread of a process that imported
+# the module on another thread (so the main thread was not readied at import).
+WHERE = {
+    "main": ("", False),
+    "thread": ("", True),
+    "main_imported_elsewhere": (
+        "import threading; t = threading.Thread(target=__import__, args=('_tolvane',)); t.start(); t.join(); ",
+        False,
+    ),
+}
+
+
+@pytest.mark.parametrize("where", list(WHERE))
 @pytest.mark.parametrize("name", sorted(FIRST_ERROR_SWEEPS))
-def test_running_out_of_memory_as_a_threads_first_error_raises_memory_error(name, in_thread):
+def test_running_out_of_memory_as_a_threads_first_error_raises_memory_error(name, where):
     # One fresh process a limit: once a thread has raised anything, the fault cannot show.
     here = os.path.dirname(os.path.abspath(__file__))
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
+    first, in_thread = WHERE[where]
+    code = first + f"import test_memory_limits as t; t.first_error_child({name!r}, {{mb}}, {in_thread})"
     children = [
-        (mb, subprocess.Popen(
-            [sys.executable, "-c", f"import test_memory_limits as t; t.first_error_child({name!r}, {mb}, {in_thread})"],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        (mb, subprocess.Popen([sys.executable, "-c", code.format(mb=mb)], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True))
         for mb in FIRST_ERROR_SWEEPS[name]
     ]
     ended = {mb: (p.communicate(timeout=120), p.returncode) for mb, p in children}
     for mb, ((out, err), rc) in ended.items():
         assert rc == 0 and out.strip() in ("MemoryError", "computed"), (mb, rc, err[-500:])
+
+
+def readied_threads_child(import_on_thread):
+    """Whether the importing thread, the main thread and a later thread are taken as the readied
+    main thread, which alone skips reaching its exception state on entry."""
+    seen = {}
+
+    def on_thread(key, call):
+        t = threading.Thread(target=lambda: seen.__setitem__(key, call()))
+        t.start()
+        t.join()
+
+    load = lambda: __import__("_tolvane_testing").ThreadHooks.is_ready_main_thread()
+    if import_on_thread:
+        on_thread("importer", load)
+    else:
+        seen["importer"] = load()
+    hooks = __import__("_tolvane_testing").ThreadHooks
+    seen["main"] = hooks.is_ready_main_thread()
+    on_thread("later", hooks.is_ready_main_thread)
+    print(seen["importer"], seen["main"], seen["later"])
+
+
+@pytest.mark.parametrize("import_on_thread, want", [(False, "True True False"), (True, "False False False")])
+def test_only_the_main_thread_is_taken_as_readied_at_import(import_on_thread, want):
+    # A thread's handle passes to the next thread once it ends, so an importer that is not the main
+    # thread must not be remembered.
+    assert run_child(f"import test_memory_limits as t; t.readied_threads_child({import_on_thread})", 60).strip() == want
 
 
 # ---- the sign canonicalisations change nothing when memory runs out ----------------------------------
