@@ -122,9 +122,9 @@ inline void ready_thread_for_exceptions() noexcept {
   asm volatile("" : : "r"(state));
 }
 
-// Called once at import, on the importing thread: readies it, and remembers
-// it when it is the process's main thread (the one whose thread id is the
-// process id).
+// Called once at import, on the importing thread: readies it, and on Linux
+// remembers it when it is the process's main thread (the one whose thread id
+// is the process id); elsewhere every thread readies itself on each entry.
 void ready_importing_thread() noexcept;
 
 // Runs `f`, turning everything it throws into a pending Python error and the

@@ -1,5 +1,7 @@
+#ifdef __linux__
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -89,8 +91,10 @@ void set_abort(const std::string& message) noexcept {
 
 void ready_importing_thread() noexcept {
   ready_thread_for_exceptions();
+#ifdef __linux__
   if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid())
     detail::ready_main_thread.store(pthread_self(), std::memory_order_relaxed);
+#endif
 }
 
 void set_error_from_current_exception() noexcept {
