@@ -210,8 +210,7 @@ struct GeneralArrayTraits : RowArrayTraits<Cls, fermion::GeneralTermKind, fermio
   static void insert_widening(List& l, CmpntMap& map, const LadderOps& ops) {
     warn_widening(l.max_string_len(), ops.mode_inds.size());
     List wider = l;
-    ok_or_raise(wider.ensure_max_len(ops.mode_inds.size()));
-    ok_or_raise(wider.push(ops.mode_inds, ops.adj));
+    ok_or_raise(wider.push(ops.mode_inds, ops.adj));  // widens the copy to the product's length
     CmpntMap fresh;
     refresh_map(fresh, wider);
     static_assert(std::is_nothrow_move_assignable_v<List> && std::is_nothrow_move_assignable_v<CmpntMap>);

@@ -79,6 +79,19 @@ HandedOver<HandOver> hand_over_or_undo(CmpntList& list, const std::vector<ImulRe
   }
 }
 
+// The same for a reduction that also changed `phases`: when hand_over
+// throws, the phases are put back from `before` too.
+template <class HandOver>
+HandedOver<HandOver> hand_over_or_undo(CmpntList& list, TwoBitVec& phases, TwoBitVec& before,
+                                       const std::vector<ImulRecord>& records, HandOver& hand_over) {
+  try {
+    return hand_over_or_undo(list, records, hand_over);
+  } catch (...) {
+    phases = std::move(before);
+    throw;
+  }
+}
+
 }  // namespace detail
 
 // `canonicalize` and `canonicalize_all` whose record is handed over (made
@@ -97,24 +110,14 @@ Result<detail::HandedOver<HandOver>, OutOfBounds> canonicalize(CmpntList& list, 
   TwoBitVec before = phases;
   TOLVANE_TRY_ASSIGN(const std::vector<ImulRecord> records,
                      canonicalize(list, phases, mode_order, to_solve, additional_reduces));
-  try {
-    return detail::hand_over_or_undo(list, records, hand_over);
-  } catch (...) {
-    phases = std::move(before);
-    throw;
-  }
+  return detail::hand_over_or_undo(list, phases, before, records, hand_over);
 }
 
 template <class HandOver>
 detail::HandedOver<HandOver> canonicalize_all(CmpntList& list, TwoBitVec& phases, HandOver&& hand_over) {
   TwoBitVec before = phases;
   const std::vector<ImulRecord> records = canonicalize_all(list, phases);
-  try {
-    return detail::hand_over_or_undo(list, records, hand_over);
-  } catch (...) {
-    phases = std::move(before);
-    throw;
-  }
+  return detail::hand_over_or_undo(list, phases, before, records, hand_over);
 }
 
 // Why a canonicalisation with sign coefficients was refused.
