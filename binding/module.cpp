@@ -109,8 +109,5 @@ PyObject* init_module() {
 }  // namespace tolvane::binding
 
 PyMODINIT_FUNC PyInit__tolvane(void) {
-  return tolvane::py::guard<PyObject*>(nullptr, [] {
-    tolvane::py::ready_importing_thread();
-    return tolvane::binding::init_module();
-  });
+  return tolvane::py::guard<PyObject*>(nullptr, [] { return tolvane::binding::init_module(); });
 }

@@ -7,10 +7,8 @@
 #define PY_SSIZE_T_CLEAN
 #endif
 #include <Python.h>
-#include <cxxabi.h>
-#include <pthread.h>
 
-#include <atomic>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -97,35 +95,28 @@ PyObject* abort_type() noexcept;
 // MemoryError.
 void set_error_from_current_exception() noexcept;
 
-// Makes the calling thread's exception state exist. The C++ runtime keeps it
-// in thread-local storage, which glibc allocates for a library loaded at run
-// time only when a thread first reaches it, and ends the process when it
-// cannot. Every throw reaches it, and the core reports its ordinary errors as
-// values, so a thread's first exception is often an allocation failure, when
-// no memory is left for it: reaching it on entry, before the call has
+// Makes the calling thread's exception state exist, on every entry. The C++
+// runtime keeps it in thread-local storage, which glibc allocates for a
+// library loaded at run time only when a thread first reaches it, and ends
+// the process when it cannot. The same holds for the thread's table of such
+// blocks, which glibc enlarges at the thread's next access once libraries
+// with thread-local storage have been loaded, in any thread that was readied
+// before. Every throw reaches the state, and the core reports its ordinary
+// errors as values, so a thread's first exception is often an allocation
+// failure, when no memory is left: reaching it on entry, before the call has
 // allocated anything, turns that into MemoryError.
 //
-// Reaching it costs two calls into other libraries (about 20 instructions);
-// the main thread, readied at import, skips them on a comparison of its
-// handle. Only the main thread can be told apart this way: a finished
-// thread's handle is given to the next thread, whose storage starts afresh,
-// but the main thread lives as long as the process.
-namespace detail {
-inline std::atomic<pthread_t> ready_main_thread{};
-}  // namespace detail
-
+// One case remains: a thread whose first call finds not even the few hundred
+// bytes of its thread-local storage is ended by glibc.
+//
+// std::uncaught_exceptions reads the state in both C++ runtimes; it costs
+// about 30 instructions a call. Skipping it for a thread readied before is
+// not safe, since a library loaded since makes the next access allocate.
 inline void ready_thread_for_exceptions() noexcept {
-  if (pthread_self() == detail::ready_main_thread.load(std::memory_order_relaxed)) [[likely]]
-    return;
-  void* state = abi::__cxa_get_globals();
-  // Declared const, so a call whose result is unused would be dropped.
-  asm volatile("" : : "r"(state));
+  const int n = std::uncaught_exceptions();
+  // Declared pure, so a call whose result is unused would be dropped.
+  asm volatile("" : : "r"(n));
 }
-
-// Called once at import, on the importing thread: readies it, and on Linux
-// remembers it when it is the process's main thread (the one whose thread id
-// is the process id); elsewhere every thread readies itself on each entry.
-void ready_importing_thread() noexcept;
 
 // Runs `f`, turning everything it throws into a pending Python error and the
 // result `fail`. Nothing unwinds past it into the interpreter.

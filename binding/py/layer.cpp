@@ -1,8 +1,3 @@
-#ifdef __linux__
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -88,14 +83,6 @@ void set_abort(const std::string& message) noexcept {
 }
 
 }  // namespace
-
-void ready_importing_thread() noexcept {
-  ready_thread_for_exceptions();
-#ifdef __linux__
-  if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid())
-    detail::ready_main_thread.store(pthread_self(), std::memory_order_relaxed);
-#endif
-}
 
 void set_error_from_current_exception() noexcept {
   try {
@@ -607,7 +594,8 @@ void require_sequence_of(PyObject* obj, Py_ssize_t n) {
 }
 
 void require_tuple_of(PyObject* obj, Py_ssize_t n) {
-  if (!PyTuple_Check(obj)) raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'tuple'");
+  if (!PyTuple_Check(obj))
+    raise(PyExc_TypeError, "'" + type_name(obj) + "' object cannot be converted to 'tuple'");
   const Py_ssize_t m = PyTuple_Size(obj);
   if (m != n)
     raise(PyExc_ValueError,

@@ -56,13 +56,6 @@ struct FrozenClass
   static const py::ClassBody& body();
 };
 
-struct ThreadHooks {};
-
-struct ThreadHooksClass : py::ClassInfo<"ThreadHooks", "", "Which thread the layer readied at import.",
-                                        py::Subclass::Refused, ThreadHooks> {
-  static const py::ClassBody& body();
-};
-
 // The container converters release each item as soon as it is read, so a
 // borrow nested in a container, at any depth, must not compile.
 static_assert(py::holds_borrow<std::vector<std::pair<std::int64_t, Ref<CellClass>>>>);
@@ -320,23 +313,6 @@ const py::ClassBody& FrozenClass::body() {
   return body;
 }
 
-// ---- ThreadHooks ---------------------------------------------------------------------
-
-// Whether the calling thread is the one the import readied as the process's
-// main thread, so that its calls skip reaching their exception state.
-bool is_ready_main_thread() {
-  return pthread_self() == py::detail::ready_main_thread.load(std::memory_order_relaxed);
-}
-
-const py::ClassBody& ThreadHooksClass::body() {
-  static PyMethodDef methods[] = {
-      py::method<"is_ready_main_thread()", "", &is_ready_main_thread>(),
-      py::end_methods,
-  };
-  static const py::ClassBody body{nullptr, methods};
-  return body;
-}
-
 // ---- module ---------------------------------------------------------------------------
 
 PyModuleDef module_def = {
@@ -357,7 +333,6 @@ PyObject* init_module() {
       py::module_class<CellClass>(),
       py::module_class<RowClass>(),
       py::module_class<FrozenClass>(),
-      py::module_class<ThreadHooksClass>(),
       // Never added to _tolvane; reachable here so that they can be tested.
       py::module_class<binding::UnityClass>(),
       py::module_class<binding::UnityVecClass>(),
@@ -382,8 +357,5 @@ PyObject* init_module() {
 }  // namespace tolvane::testing
 
 PyMODINIT_FUNC PyInit__tolvane_testing(void) {
-  return tolvane::py::guard<PyObject*>(nullptr, [] {
-    tolvane::py::ready_importing_thread();
-    return tolvane::testing::init_module();
-  });
+  return tolvane::py::guard<PyObject*>(nullptr, [] { return tolvane::testing::init_module(); });
 }

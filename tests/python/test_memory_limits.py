@@ -1,6 +1,6 @@
 """Running out of memory, as under an address-space limit (`ulimit -v`, as batch schedulers set
-it), is a clean MemoryError in every thread, also when it is the thread's first C++ error, and
-never ends the process.
+it), is a clean MemoryError in every thread, also when it is the thread's first C++ error and when
+libraries with thread-local storage were loaded after the module.
 
 A call that runs out half way leaves its output as a NumPy ufunc with `out=` does: the array, its
 `Map` and its coefficients in step, holding exactly the first terms of the full result, each
@@ -28,10 +28,10 @@ from _tolvane import (
     ComplexSignVec,
     FermionStateArray,
     GeneralFermionOperatorArray,
-    JordanWignerMapper,
     Map,
     Modes,
     NormalFermionOperatorArray,
+    PauliMatrix,
     QubitPauliArray,
     Qubits,
     QubitStateArray,
@@ -356,15 +356,23 @@ def first_error_call(name):
             return lambda: a.canonicalize_all_sign(s)
         s = ComplexSignVec.from_phases(np.zeros(len(a), np.uint8))
         return lambda: a.canonicalize_all_complex_sign(s)
-    if name == "jordan_wigner_complex":
-        m = JordanWignerMapper(Qubits.from_count(64))
-        return lambda: m.apply_complex([(j, bool(j % 2)) for j in range(40, 60)])
+    if name == "pauli_cmpnt_get_list":
+        # A new Python object a letter: the list's items take the memory a few bytes at a time.
+        n = 1 << 21
+        a = QubitPauliArray(Qubits.from_count(n))
+        a.resize(1)
+        a.cmpnt_set_from_list(0, [PauliMatrix.X] * n)
+        return lambda: a.cmpnt_get_list(0)
     raise ValueError(name)
 
 
-def first_error_child(name, headroom_mb, in_thread):
-    """Builds the inputs (no C++ error on the way), then makes the one call under the limit."""
+def first_error_child(name, headroom_mb, in_thread, later_libraries):
+    """Builds the inputs (no C++ error on the way), then makes the one call under the limit; with
+    `later_libraries`, loads them just before it, so that nothing reaches thread-local storage in
+    between."""
+    where = tls_libraries_dir()
     call = first_error_call(name)
+    libraries = load_tls_libraries(where) if later_libraries else []
     outcome = []
     run = lambda: outcome.append(limited(headroom_mb * MB, call) or "computed")
     if in_thread:
@@ -373,28 +381,54 @@ def first_error_child(name, headroom_mb, in_thread):
         t.join()
     else:
         run()
-    print(outcome[0])
+    print(outcome[0], len(libraries))
 
 
-# name: headrooms in MB, in the main thread and in a new one. Each sweep crosses the limits at which
-# the process used to end.
+# name: headrooms in MB. The process ends only when the thread's storage is reached with almost
+# nothing left, so each call's first C++ error comes where its allocations have taken the memory a
+# little at a time (Python objects, one by one), and each sweep crosses limits at which the process
+# ends when the guard does not reach the storage on entry.
 FIRST_ERROR_SWEEPS = {
     "to_dense_complex": range(40, 241, 20),
     "canonicalize_all_sign": range(8, 57, 8),
     "canonicalize_all_complex_sign": range(8, 57, 8),
-    "jordan_wigner_complex": range(16, 129, 16),
+    "pauli_cmpnt_get_list": range(8, 113, 8),
 }
 
 
-# Where the call runs: the main thread, a new thread, or the main thread of a process that imported
-# the module on another thread (so the main thread was not readied at import).
+N_TLS_LIBRARIES = 64
+
+
+def tls_libraries_dir():
+    """Where the build put the small libraries that each hold a block of thread-local storage."""
+    import _tolvane_testing
+
+    return os.path.join(os.path.dirname(_tolvane_testing.__file__), "tls_probes")
+
+
+def load_tls_libraries(where):
+    """Loads them all: more than glibc keeps spare slots for, so every thread's table of blocks must
+    grow at its next access to one (with 16, the main thread often had room left from earlier
+    growth)."""
+    import ctypes
+
+    names = sorted(f for f in os.listdir(where) if ".so" in f)
+    assert len(names) == N_TLS_LIBRARIES, names
+    return [ctypes.CDLL(os.path.join(where, f)) for f in names]
+
+
+# Where the call runs (code run first, on a new thread, after loading libraries): the main thread;
+# a new thread; the main thread of a process that imported the module on another thread; the main
+# thread once libraries with thread-local storage were loaded after the import.
 WHERE = {
-    "main": ("", False),
-    "thread": ("", True),
+    "main": ("", False, False),
+    "thread": ("", True, False),
     "main_imported_elsewhere": (
         "import threading; t = threading.Thread(target=__import__, args=('_tolvane',)); t.start(); t.join(); ",
         False,
+        False,
     ),
+    "main_after_later_libraries": ("", False, True),
 }
 
 
@@ -404,8 +438,11 @@ def test_running_out_of_memory_as_a_threads_first_error_raises_memory_error(name
     # One fresh process a limit: once a thread has raised anything, the fault cannot show.
     here = os.path.dirname(os.path.abspath(__file__))
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
-    first, in_thread = WHERE[where]
-    code = first + f"import test_memory_limits as t; t.first_error_child({name!r}, {{mb}}, {in_thread})"
+    # One malloc arena for every thread: a new thread's arena, reserved whole, would otherwise be
+    # counted in the size the limit is set above and leave it tens of megabytes of slack.
+    env["MALLOC_ARENA_MAX"] = "1"
+    first, in_thread, later_libraries = WHERE[where]
+    code = first + f"import test_memory_limits as t; t.first_error_child({name!r}, {{mb}}, {in_thread}, {later_libraries})"
     children = [
         (mb, subprocess.Popen([sys.executable, "-c", code.format(mb=mb)], env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True))
@@ -413,35 +450,9 @@ def test_running_out_of_memory_as_a_threads_first_error_raises_memory_error(name
     ]
     ended = {mb: (p.communicate(timeout=120), p.returncode) for mb, p in children}
     for mb, ((out, err), rc) in ended.items():
-        assert rc == 0 and out.strip() in ("MemoryError", "computed"), (mb, rc, err[-500:])
-
-
-def readied_threads_child(import_on_thread):
-    """Whether the importing thread, the main thread and a later thread are taken as the readied
-    main thread, which alone skips reaching its exception state on entry."""
-    seen = {}
-
-    def on_thread(key, call):
-        t = threading.Thread(target=lambda: seen.__setitem__(key, call()))
-        t.start()
-        t.join()
-
-    load = lambda: __import__("_tolvane_testing").ThreadHooks.is_ready_main_thread()
-    if import_on_thread:
-        on_thread("importer", load)
-    else:
-        seen["importer"] = load()
-    hooks = __import__("_tolvane_testing").ThreadHooks
-    seen["main"] = hooks.is_ready_main_thread()
-    on_thread("later", hooks.is_ready_main_thread)
-    print(seen["importer"], seen["main"], seen["later"])
-
-
-@pytest.mark.parametrize("import_on_thread, want", [(False, "True True False"), (True, "False False False")])
-def test_only_the_main_thread_is_taken_as_readied_at_import(import_on_thread, want):
-    # A thread's handle passes to the next thread once it ends, so an importer that is not the main
-    # thread must not be remembered.
-    assert run_child(f"import test_memory_limits as t; t.readied_threads_child({import_on_thread})", 60).strip() == want
+        outcome, n_libraries = out.split() if rc == 0 else ("", "")
+        assert rc == 0 and outcome in ("MemoryError", "computed"), (mb, rc, err[-500:])
+        assert int(n_libraries) == (N_TLS_LIBRARIES if later_libraries else 0)
 
 
 # ---- the sign canonicalisations change nothing when memory runs out ----------------------------------
