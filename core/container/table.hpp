@@ -110,6 +110,12 @@ class Table {
   // Changes the stride in place: each row keeps its first min(old, new)
   // words; every other word of the new rows is zero.
   void set_n_word(std::size_t m);
+  // A copy whose rows are m words, at least n_word(): each row's words, then
+  // zeros. Its capacity holds `row_capacity` rows (at least n_row()), so rows
+  // pushed up to that count move nothing: the rows are copied once, to their
+  // final places. A size that cannot be had throws std::bad_alloc and leaves
+  // this table as it was.
+  Table widened_copy(std::size_t m, std::size_t row_capacity) const;
 
   friend bool operator==(const Table&, const Table&) = default;
 
