@@ -65,7 +65,7 @@ class BitMatrix {
 
   // r rows: new rows are zero, rows from r on are dropped.
   void resize(std::size_t r) { table_.resize_rows(r); }
-  // Room for r rows without moving the words.
+  // Capacity for r rows, so that growing to them moves no words.
   void reserve(std::size_t r) { table_.reserve_rows(r); }
   // Appends a row of n_word() words read from `words` (not pointing into
   // this matrix); a bit set at or past n_bit aborts the call.

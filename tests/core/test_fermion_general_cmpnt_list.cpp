@@ -85,7 +85,7 @@ TEST(GeneralCmpntList, WidensToExactlyTheLengthAsked) {
   GeneralCmpntList l = list_of(Modes::count(4), 0);
   EXPECT_EQ(l.mode_table().n_word(), 0u);
   EXPECT_EQ(l.adj().n_word(), 0u);
-  push_ok(l, {}, {});  // the empty product needs no room
+  push_ok(l, {}, {});  // the empty product needs no width
   EXPECT_EQ(l.max_string_len(), 0u);
   EXPECT_EQ(l.cmpnt_words(0).size(), 1u);  // the operator count alone
 
@@ -337,8 +337,8 @@ TEST(GeneralCmpntList, RefusesModesPastTheRegisterAndWrappingWidths) {
   EXPECT_FALSE(empty.push(std::vector<std::uint64_t>{0}, {false}).ok());
   push_ok(empty, {}, {});
 
-  // 64-bit places: a row of 2^64 - 1 places has no room for its flag words
-  // and count in a size.
+  // 64-bit places: a row of 2^64 - 1 places, its flag words and its count
+  // do not fit in a size.
   GeneralCmpntList wide(Modes::count(kMax));
   const auto w = wide.ensure_max_len(kMax);
   ASSERT_FALSE(w.ok());

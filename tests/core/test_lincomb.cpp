@@ -464,7 +464,7 @@ TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
   };
   for (const auto& [name, grow] : grows) {
     for (const std::size_t fail : {1, 2}) {
-      // Built full (no spare room), so each half's growth allocates.
+      // Built full (no spare capacity), so each half's growth allocates.
       BitMatrix a = BitMatrix::zeros(2, 70), b = BitMatrix::zeros(2, 3);
       ASSERT_TRUE(a.set_bit(1, 69, true).ok());
       ASSERT_TRUE(b.set_bit(0, 2, true).ok());

@@ -3,9 +3,9 @@
 // Products of fermionic ladder operators kept exactly as written: in stored
 // order, repeats and all, not normal-ordered (a+_3 a_1 a+_3 stays so). Each
 // component is a row of packed mode indices, a row of creation flags and an
-// operator count; every row has room for max_string_len operators, and the
-// list widens itself, to exactly the length asked for, when a longer product
-// arrives.
+// operator count; every row is wide enough for max_string_len operators,
+// and the list widens itself, to exactly the length asked for, when a longer
+// product arrives.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ class GeneralCmpntList {
   // An empty list of max_string_len 0.
   explicit GeneralCmpntList(Modes modes = Modes())
       : modes_(modes), table_(ModeTable::bits_per_mode(modes), 0), adj_(BitMatrix::zeros(0, 0)) {}
-  // An empty list with room for max_string_len operators per component.
+  // An empty list whose rows take max_string_len operators.
   static Result<GeneralCmpntList, SizeOverflow> make(std::uint64_t max_string_len, Modes modes);
   // An empty list with this list's register and max_string_len.
   GeneralCmpntList new_like() const;
@@ -103,7 +103,7 @@ class GeneralCmpntList {
   Status<LadderOpsError> set(std::size_t i, std::span<const std::uint64_t> mode_inds,
                              const std::vector<bool>& adj);
 
-  // Widens every row to room for n operators when n exceeds max_string_len
+  // Widens every row to take n operators when n exceeds max_string_len
   // (never narrows). Components keep their indices and operators; when the
   // rows gain words, so do the components, and a map kept for the list is
   // stale afterwards. Rows that gain no words allocate nothing.
@@ -132,7 +132,7 @@ class GeneralCmpntList {
   // are clear and which is wide enough.
   void write_ops(std::size_t i, std::uint64_t at, std::span<const std::uint64_t> mode_inds,
                  const std::vector<bool>& adj);
-  // Appends an empty row of room for the current max_string_len.
+  // Appends an empty row as wide as the current max_string_len.
   std::size_t push_row();
 
   Modes modes_;

@@ -63,7 +63,8 @@ class CmpntList {
   void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
   // One more string, the identity, with the same all-or-none growth.
   void push_zero() { push_zero_together(x_part_, z_part_); }
-  // Room for `count` strings without moving the stored words.
+  // Capacity for `count` strings, so that growing to it moves no stored
+  // words.
   void reserve(std::size_t count) {
     x_part_.reserve(count);
     z_part_.reserve(count);
