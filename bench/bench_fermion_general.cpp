@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "core/container/word_iters/set.hpp"
+#include "core/fermion/operator/general/cmpnt_list.hpp"
 #include "core/fermion/operator/general/lincomb.hpp"
 
 namespace tolvane::fermion {
@@ -61,6 +64,65 @@ void BM_GeneralMul300x300(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 300 * 300);
 }
 BENCHMARK(BM_GeneralMul300x300)->Unit(benchmark::kMillisecond);
+
+// 2^18 distinct products of three operators with their map, then 30
+// insertions each one operator longer than the array holds, as the Python
+// array's mapped_insert makes them (push_widening). On 64 modes ten indices
+// share a word, so three of the 30 give the rows another word, which copies
+// the list and files its map again; on 2^40 modes an index fills a word, so
+// every one of them does.
+class Widenings {
+ public:
+  static constexpr std::size_t kCmpnts = std::size_t{1} << 18;
+  static constexpr std::size_t kWidenings = 30;
+
+  explicit Widenings(std::uint64_t n_mode) : list_(GeneralCmpntList::make(3, Modes::count(n_mode)).value()) {
+    for (std::uint64_t i = 0; i < kCmpnts; ++i)
+      if (!list_.push(std::vector<std::uint64_t>{i % 64, (i >> 6) % 64, i >> 12}, {true, false, true}).ok())
+        std::abort();
+    refresh_map(map_, list_);
+    for (std::uint64_t k = 0; k < kWidenings; ++k) {
+      LadderOps ops;
+      for (std::uint64_t j = 0; j < 4 + k; ++j) {
+        ops.mode_inds.push_back(j % 64);
+        ops.adj.push_back(true);
+      }
+      longer_.push_back(std::move(ops));
+    }
+  }
+
+  // Each round widens copies of the list and map made, and freed, outside
+  // the timed part.
+  void run(benchmark::State& state) const {
+    for (auto _ : state) {
+      state.PauseTiming();
+      GeneralCmpntList list = list_;
+      CmpntMap map = map_;
+      state.ResumeTiming();
+      for (const LadderOps& ops : longer_)
+        if (!push_widening(list, map, ops.mode_inds, ops.adj).ok()) std::abort();
+      benchmark::DoNotOptimize(list.len());
+      state.PauseTiming();
+      list = GeneralCmpntList();
+      map = CmpntMap();
+      state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidenings);
+  }
+
+ private:
+  GeneralCmpntList list_;
+  CmpntMap map_;
+  std::vector<LadderOps> longer_;
+};
+
+void BM_GeneralWidening30_2e18_64modes(benchmark::State& state) { Widenings(64).run(state); }
+BENCHMARK(BM_GeneralWidening30_2e18_64modes)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralWidening30_2e18_WordPerOperator(benchmark::State& state) {
+  Widenings(std::uint64_t{1} << 40).run(state);
+}
+BENCHMARK(BM_GeneralWidening30_2e18_WordPerOperator)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvane::fermion

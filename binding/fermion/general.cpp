@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -201,21 +200,18 @@ struct GeneralArrayTraits : RowArrayTraits<Cls, fermion::GeneralTermKind, fermio
     }
     return i;
   }
-  // Widening changes the words of every component, so the map must be filed
-  // again. The widened array with the new component, and its new map, are
-  // made aside and replace the old pair only once nothing is left to fail:
-  // memory that runs short at any step leaves the array and its map as they
-  // were. The copy costs little beside the widening, which rewrites every
-  // component anyway.
+  // An insertion past max_string_len, all or nothing through
+  // fermion::push_widening: memory that runs short at any step leaves the
+  // array and its map as they were. When the rows gain words, every
+  // component's words change and the map is filed again; the widened array
+  // with the new component, and its map, are made beside the old pair, so at
+  // its peak the insertion holds the old and the new array and map together
+  // (2^20 products of 4 operators on 64 modes widened to 20: 64 MB above
+  // what the array and map held). When the rows gain no words, nothing is
+  // copied.
   static void insert_widening(List& l, CmpntMap& map, const LadderOps& ops) {
     warn_widening(l.max_string_len(), ops.mode_inds.size());
-    List wider = l;
-    ok_or_raise(wider.push(ops.mode_inds, ops.adj));  // widens the copy to the product's length
-    CmpntMap fresh;
-    refresh_map(fresh, wider);
-    static_assert(std::is_nothrow_move_assignable_v<List> && std::is_nothrow_move_assignable_v<CmpntMap>);
-    l = std::move(wider);
-    map = std::move(fresh);
+    ok_or_raise(fermion::push_widening(l, map, ops.mode_inds, ops.adj));
   }
   // The empty product, which never widens the array.
   static void append_clear(List& l) { ok_or_raise(l.push(std::vector<std::uint64_t>{}, std::vector<bool>{})); }

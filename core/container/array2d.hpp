@@ -41,7 +41,7 @@ struct Array2D {
   // rows x cols value-initialised elements. A shape whose byte size does not
   // fit the signed machine word cannot be allocated (std::bad_alloc).
   static Array2D zeros(std::size_t n_rows, std::size_t n_cols) {
-    Array2D a = with_room(n_rows, n_cols);
+    Array2D a = with_capacity(n_rows, n_cols);
     a.fill_zeros(n_rows, n_cols);
     return a;
   }
@@ -49,7 +49,7 @@ struct Array2D {
   // none of them written: a result that cannot be held fails here, before
   // the work that would fill it. fill_zeros of that shape then allocates
   // nothing.
-  static Array2D with_room(std::size_t n_rows, std::size_t n_cols) {
+  static Array2D with_capacity(std::size_t n_rows, std::size_t n_cols) {
     Array2D a;
     a.data.reserve(count(n_rows, n_cols));
     return a;

@@ -65,7 +65,7 @@ class BitMatrix {
 
   // r rows: new rows are zero, rows from r on are dropped.
   void resize(std::size_t r) { table_.resize_rows(r); }
-  // Room for r rows without moving the words.
+  // Capacity for r rows, so that growing to them moves no words.
   void reserve(std::size_t r) { table_.reserve_rows(r); }
   // Appends a row of n_word() words read from `words` (not pointing into
   // this matrix); a bit set at or past n_bit aborts the call.
@@ -79,6 +79,16 @@ class BitMatrix {
   void push_zero() { table_.push_zero(); }
   // n bits per row, every row keeping its bits below min(old, new).
   void resize_bits(std::size_t n);
+  // A copy of n bits per row, n at least n_bit(), with capacity for
+  // `row_capacity` rows (Table::widened_copy): the bits past the old count
+  // are zero already, so no row needs a mask.
+  BitMatrix widened_copy(std::size_t n, std::size_t row_capacity) const {
+    check(n >= n_bit_, "a widened bit matrix copy must not drop bits");
+    BitMatrix out;
+    out.table_ = table_.widened_copy(words_for_bits(n), row_capacity);
+    out.n_bit_ = n;
+    return out;
+  }
 
   // Bit `bit` of row `row`; OutOfBounds(bit, n_bit, Bit) past the bit count.
   // The row index must be valid (it aborts otherwise).

@@ -306,9 +306,11 @@ concept CmpntArray = requires(A& a, const A& ca, std::size_t i) {
 // appends one component, all zero (the identity, the vacuum, the state of
 // no bits set), or nothing when it throws: the one-component growth of the
 // add-term steps, which resize's general fill would make a call of its own.
-// It is the one name of that growth in the core, as of the bit vectors'
-// `push_zero`; the Pauli list's `push_identity` and the arrays' Python
-// `append_clear` add the same component under the names they are known by.
+// It is the one name of that growth in the core, for the lists and for the
+// storage under them alike (Table, BitMatrix and TwoBitVec have a
+// `push_zero` each). The arrays' Python `append_clear` adds the same
+// component under the name it is known by, and so does the Pauli list's
+// `push_identity`, though through resize.
 template <class A>
 concept CmpntArrayMut = CmpntArray<A> && requires(A& a, const A& ca, std::size_t i, std::size_t j) {
   a.push_zero();

@@ -59,8 +59,8 @@ class FlipRuns {
   FlipRuns() : FlipRuns(std::span<const std::uint64_t>{}) {}
   // `term_flips[i]` is the flip word of term i.
   explicit FlipRuns(std::span<const std::uint64_t> term_flips) {
-    // Room for every run first: growing the look-up table rehashes it, which
-    // cost an operator of 200 strings as much as its sort.
+    // Capacity for every run first: growing the look-up table rehashes it,
+    // which cost an operator of 200 strings as much as its sort.
     std::size_t n_run = 0;
     for (std::size_t i = 0; i < term_flips.size(); ++i) n_run += i == 0 || term_flips[i] != term_flips[i - 1];
     words_.reserve(n_run);

@@ -127,7 +127,7 @@ void CmpntMap::repoint_in_list(MultiTable::iterator it, std::size_t from, std::s
   }
   const auto pos = std::find(list.begin(), list.end(), from);
   check(pos != list.end(), "component map holds no such index under the hash");
-  // Erased, then appended into the room it left: no allocation.
+  // Erased, then appended in the capacity it left: no allocation.
   list.erase(pos);
   list.push_back(to);
 }

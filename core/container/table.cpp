@@ -35,4 +35,24 @@ void Table::set_n_word(std::size_t m) {
   n_word_ = m;
 }
 
+Table Table::widened_copy(std::size_t m, std::size_t row_capacity) const {
+  check(m >= n_word_ && row_capacity >= n_row_, "a widened table copy must hold every row at its width or wider");
+  Table out(m);
+  out.words_.reserve(checked_size_mul(row_capacity, m));
+  out.n_row_ = n_row_;
+  if (m == n_word_) {
+    out.words_.assign(words_.begin(), words_.end());
+    return out;
+  }
+  out.words_.resize(n_row_ * m);
+  const std::size_t n = n_word_;
+  const std::uint64_t* src = words_.data();
+  std::uint64_t* dst = out.words_.data();
+  // Word by word: rows are a few words, and a call per row would cost more
+  // than the copy.
+  for (std::size_t r = 0; r < n_row_; ++r, src += n, dst += m)
+    for (std::size_t k = 0; k < n; ++k) dst[k] = src[k];
+  return out;
+}
+
 }  // namespace tolvane

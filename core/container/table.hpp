@@ -86,7 +86,8 @@ class Table {
   // stays empty.
   void swap_remove_row(std::size_t i);
 
-  // Room for n_row rows without moving the words; changes no row.
+  // Capacity for n_row rows, so that growing to them moves no words;
+  // changes no row.
   void reserve_rows(std::size_t n_row) { words_.reserve(checked_size_mul(n_row, n_word_)); }
 
   // Appends a row of n_word() words read from `words`, which must not point
@@ -110,6 +111,12 @@ class Table {
   // Changes the stride in place: each row keeps its first min(old, new)
   // words; every other word of the new rows is zero.
   void set_n_word(std::size_t m);
+  // A copy whose rows are m words, at least n_word(): each row's words, then
+  // zeros. Its capacity holds `row_capacity` rows (at least n_row()), so rows
+  // pushed up to that count move nothing: the rows are copied once, to their
+  // final places. A size that cannot be had throws std::bad_alloc and leaves
+  // this table as it was.
+  Table widened_copy(std::size_t m, std::size_t row_capacity) const;
 
   friend bool operator==(const Table&, const Table&) = default;
 
@@ -122,17 +129,21 @@ class Table {
     // Word by word: rows are a few words, and push_back's inlined fast path
     // costs a fraction of a range insert's call.
     if (words_.capacity() - words_.size() < n_word_) [[unlikely]]
-      make_room_for_row();
+      grow_capacity_for_row();
     for (std::size_t k = 0; k < n_word_; ++k) {
-      // The room was made above: telling the compiler so keeps the growth
-      // path of push_back, and the registers it would save, out of the step.
+      // The capacity for the row is there (grown above when it was not):
+      // telling the compiler so keeps the growth path of push_back, and the
+      // registers it would save, out of the step.
       if (words_.size() == words_.capacity()) __builtin_unreachable();
       words_.push_back(kZero ? 0 : words[k]);
     }
     ++n_row_;
   }
-  // Room for one more row, doubling the words; throws with nothing changed.
-  [[gnu::noinline]] void make_room_for_row() { words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_)); }
+  // Capacity for one more row, doubling the words; throws with nothing
+  // changed.
+  [[gnu::noinline]] void grow_capacity_for_row() {
+    words_.reserve(std::max(2 * words_.size(), words_.size() + n_word_));
+  }
 
   std::vector<std::uint64_t> words_;
   std::size_t n_word_ = 0;

@@ -121,7 +121,7 @@ class ModeTable {
     return static_cast<std::size_t>(n_elem / per_word + (n_elem % per_word != 0));
   }
 
-  // No rows, room for n_elem indices per row.
+  // No rows; rows will take n_elem indices.
   ModeTable(std::uint64_t n_bit_per_mode, std::uint64_t n_elem)
       : table_(words_for(n_elem, checked_width(n_bit_per_mode))), n_bit_per_mode_(n_bit_per_mode) {}
 
@@ -153,9 +153,17 @@ class ModeTable {
 
   void clear_row(std::size_t i) { table_.clear_row(i); }
   void resize(std::size_t n_row) { table_.resize_rows(n_row); }
+  void reserve(std::size_t n_row) { table_.reserve_rows(n_row); }
   void swap_remove(std::size_t i) { table_.swap_remove_row(i); }
-  // Rows of room for n_elem indices; every stored index keeps its place.
+  // Rows that take n_elem indices; every stored index keeps its place.
   void set_n_elem(std::uint64_t n_elem) { table_.set_n_word(words_for(n_elem, n_bit_per_mode_)); }
+  // A copy whose rows hold n_elem indices, at least as many words as now,
+  // with capacity for `row_capacity` rows (Table::widened_copy).
+  ModeTable widened_copy(std::uint64_t n_elem, std::size_t row_capacity) const {
+    ModeTable out(n_bit_per_mode_, 0);
+    out.table_ = table_.widened_copy(words_for(n_elem, n_bit_per_mode_), row_capacity);
+    return out;
+  }
 
   friend bool operator==(const ModeTable&, const ModeTable&) = default;
 

@@ -236,8 +236,8 @@ TEST(BitMatrix, ToArrayAndLayoutChecks) {
   EXPECT_EQ(tall.n_bit(), 0u);  // refused before any change
   EXPECT_EQ(tall.to_array().data.size(), 0u);
   EXPECT_THROW(Array2D<double>::zeros(SIZE_MAX / 8, 2), std::bad_alloc);
-  EXPECT_THROW(Array2D<double>::with_room(std::size_t{1} << 62, std::size_t{1} << 62), std::bad_alloc);
-  Array2D<double> held = Array2D<double>::with_room(3, 2);
+  EXPECT_THROW(Array2D<double>::with_capacity(std::size_t{1} << 62, std::size_t{1} << 62), std::bad_alloc);
+  Array2D<double> held = Array2D<double>::with_capacity(3, 2);
   EXPECT_EQ(held.rows * held.cols, 0u);
   const double* storage = held.data.data();
   held.fill_zeros(3, 2);

@@ -96,9 +96,10 @@ TEST(CmpntHash, DigestOfOneWordHashesIsPinned) {
          "known values above.";
 }
 
-// State application refiles its map after the dense table on the promise
-// that no two states the table can hold share a hash, so that the refill
-// needs no list of its own and cannot run out of memory. Hashing every word
+// State application refills its map in place (`refill_map_in_place`) after
+// the dense table on the promise that no two states the table can hold share
+// a hash, so that the refill needs no list of its own and cannot run out of
+// memory. Hashing every word
 // below 2^kMaxBits takes about 3 minutes and 2 GB, so it runs only on
 // request: `TOLVANE_HASH_PROOF=1 scripts/test` runs it after the core tests,
 // as any change to the hash or the limit must (the pinned digest above

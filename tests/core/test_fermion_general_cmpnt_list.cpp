@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/fermion/operator/general/cmpnt_list.hpp"
 #include "core/utils/abort.hpp"
+#include "counting_new.hpp"
 #include "fermion_test_util.hpp"
 
 using namespace tolvane;
@@ -82,7 +85,7 @@ TEST(GeneralCmpntList, WidensToExactlyTheLengthAsked) {
   GeneralCmpntList l = list_of(Modes::count(4), 0);
   EXPECT_EQ(l.mode_table().n_word(), 0u);
   EXPECT_EQ(l.adj().n_word(), 0u);
-  push_ok(l, {}, {});  // the empty product needs no room
+  push_ok(l, {}, {});  // the empty product needs no width
   EXPECT_EQ(l.max_string_len(), 0u);
   EXPECT_EQ(l.cmpnt_words(0).size(), 1u);  // the operator count alone
 
@@ -113,6 +116,169 @@ TEST(GeneralCmpntList, WidensToExactlyTheLengthAsked) {
   EXPECT_EQ(l.cmpnt_len(4), 0u);
   l.resize(2);
   EXPECT_EQ(l.cmpnt_to_string(1), "F3^ F1 F3^");
+}
+
+// Components of every length up to max_len on the register: the empty
+// product, a full one, and lengths between, modes and flags varied.
+GeneralCmpntList filled(Modes modes, std::uint64_t max_len) {
+  GeneralCmpntList l = list_of(modes, max_len);
+  const std::uint64_t n_mode = modes.len();
+  for (std::uint64_t len = 0; len <= max_len; len += 1 + max_len / 4) {
+    std::vector<std::uint64_t> m;
+    std::vector<bool> adj;
+    for (std::uint64_t k = 0; k < len; ++k) {
+      m.push_back((k * 7 + len) % n_mode);
+      adj.push_back((k + len) % 3 != 0);
+    }
+    push_ok(l, m, adj);
+  }
+  push_ok(l, std::vector<std::uint64_t>(max_len, n_mode - 1), std::vector<bool>(max_len, true));
+  return l;
+}
+
+// The widened copy holds every component with its operators, flags and
+// length, in rows as wide as the length asked for (never narrower) whose
+// words are the old ones followed by zeros; pushing as many products of that
+// length as it has capacity for allocates nothing. The list copied is left
+// as it was.
+TEST(GeneralCmpntList, WidenedCopyKeepsEveryComponentWithCapacityForMore) {
+  struct Case {
+    std::uint64_t n_mode, from, to;
+    std::size_t n_extra;
+  };
+  const Case cases[] = {
+      {4, 3, 5, 1},      // 2-bit places, 32 to a word: no row gains a word
+      {100, 9, 10, 1},   // 7-bit places, 9 to a word: a second mode word
+      {4, 64, 65, 3},    // a second flag word
+      {kMax, 2, 3, 2},   // 64-bit places: a word per operator
+      {100, 12, 4, 1},   // a shorter length keeps the width
+      {8, 5, 30, 0},     // no capacity beyond the components held
+  };
+  for (const Case& c : cases) {
+    const Modes modes = Modes::count(c.n_mode);
+    const GeneralCmpntList l = filled(modes, c.from);
+    const GeneralCmpntList before = l;
+    auto r = l.widened(c.to, c.n_extra);
+    ASSERT_TRUE(r.ok()) << c.n_mode << " " << c.to;
+    GeneralCmpntList w = std::move(r).value();
+    EXPECT_EQ(l, before);
+
+    const std::uint64_t width = std::max(c.from, c.to);
+    const GeneralCmpntList::Widths ws = GeneralCmpntList::widths(width, modes).value();
+    EXPECT_EQ(w.max_string_len(), width);
+    EXPECT_EQ(w.mode_table().n_word(), ws.n_word_modes);
+    EXPECT_EQ(w.adj().n_word(), ws.n_word_adj);
+    EXPECT_EQ(w.adj().n_bit(), width);
+    ASSERT_EQ(w.len(), l.len());
+    std::vector<std::uint64_t> buf;
+    for (std::size_t i = 0; i < l.len(); ++i) {
+      EXPECT_EQ(w.get(i), l.get(i)) << c.n_mode << " " << i;
+      EXPECT_EQ(w.cmpnt_len(i), l.cmpnt_len(i));
+      EXPECT_EQ(w.cmpnt_words(i), general_cmpnt_key(l, i, ws, buf)) << c.n_mode << " " << i;
+    }
+
+    const std::vector<std::uint64_t> longest(width, c.n_mode - 1);
+    const std::vector<bool> flags(width, true);
+    const std::size_t allocations = g_allocations;
+    bool pushed = true;
+    for (std::size_t k = 0; k < c.n_extra; ++k) pushed = pushed && w.push(longest, flags).ok();
+    EXPECT_EQ(g_allocations, allocations) << c.n_mode << " " << c.to;
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(w.len(), l.len() + c.n_extra);
+  }
+}
+
+// Sizes that would wrap are refused with an error, before any storage is
+// asked for (which would throw): rows times words, the component count with
+// the extra capacity, the row width.
+TEST(GeneralCmpntList, WidenedCopyRefusesSizesThatWrap) {
+  const GeneralCmpntList l = filled(Modes::count(kMax), 3);  // 5 components, a word per operator
+  const struct {
+    std::uint64_t n;
+    std::size_t n_extra;
+    const char* message;
+  } too_large[] = {
+      {std::uint64_t{1} << 62, 0, "A table of 5 rows of 4611686018427387904 words does not fit in 64 bits."},
+      {4, std::numeric_limits<std::size_t>::max(),
+       "A list of 5 + 18446744073709551615 components does not fit in 64 bits."},
+      {kMax, 1, "The row width of a product of 18446744073709551615 ladder operators does not fit in 64 bits."},
+  };
+  for (const auto& c : too_large) {
+    Result<GeneralCmpntList, SizeOverflow> r = GeneralCmpntList();
+    ASSERT_NO_THROW(r = l.widened(c.n, c.n_extra)) << c.n << " " << c.n_extra;
+    ASSERT_FALSE(r.ok()) << c.n << " " << c.n_extra;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+}
+
+// A longer product widens the list, with the map in step: filed again when
+// the rows gain words, kept when they gain none (nor do the stored words
+// change). An allocation that fails at any step, or a mode past the
+// register, leaves the list, its width and its map as they were.
+TEST(GeneralCmpntList, PushWideningIsAllOrNothing) {
+  // 7-bit places, 9 to a word. Twelve components fill the map's first 16
+  // slots to their load limit, so that one more entry needs new slots.
+  GeneralCmpntList base = filled(Modes::count(100), 3);
+  for (std::uint64_t k = 0; base.len() < 12; ++k) push_ok(base, {k, 99}, {false, true});
+  const auto expect_as_base = [&](const GeneralCmpntList& l, const CmpntMap& m, std::size_t step) {
+    EXPECT_EQ(l, base) << step;
+    EXPECT_EQ(l.max_string_len(), base.max_string_len()) << step;
+    EXPECT_EQ(m.count(), base.len()) << step;
+    for (std::size_t i = 0; i < base.len(); ++i) EXPECT_EQ(l.find(m, base.cmpnt_words(i)), i) << step;
+  };
+
+  {
+    GeneralCmpntList l = base;
+    CmpntMap m = map_of(base);
+    EXPECT_EQ(m.capacity(), 12u);
+    const std::vector<std::uint64_t> past{1, 2, 3, 100};
+    const std::vector<bool> past_flags(past.size(), true);
+    const std::size_t allocations = g_allocations;
+    const auto refused = push_widening(l, m, past, past_flags);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), LadderOpsError(ModeOutOfBounds{100, 100}));
+    EXPECT_EQ(g_allocations, allocations);  // refused before anything was copied
+    expect_as_base(l, m, 0);
+  }
+
+  for (const std::uint64_t len : {12, 8}) {  // a second mode word; none
+    std::vector<std::uint64_t> longer;
+    for (std::uint64_t k = 0; k < len; ++k) longer.push_back(k + 1);
+    const std::vector<bool> flags(len, true);
+    const bool gains_words = len > 9;
+    for (std::size_t fail = 1;; ++fail) {
+      // Copies hold no spare capacity, so that the list's growth allocates.
+      GeneralCmpntList l = base;
+      CmpntMap m = map_of(base);
+      g_fail_at = g_allocations + fail;
+      bool ran_short = false;
+      Status<LadderOpsError> r;
+      try {
+        r = push_widening(l, m, longer, flags);
+      } catch (const std::bad_alloc&) {
+        ran_short = true;
+      }
+      g_fail_at = 0;
+      if (ran_short) {
+        expect_as_base(l, m, fail);
+        continue;
+      }
+      ASSERT_TRUE(r.ok()) << len;
+      EXPECT_GT(fail, 4u) << len;  // the table, flags, lengths and map storage each failed once
+      ASSERT_EQ(l.len(), base.len() + 1);
+      EXPECT_EQ(l.max_string_len(), len);
+      EXPECT_EQ(l.get(base.len()), (LadderOps{longer, flags}));
+      EXPECT_EQ(m.count(), l.len());
+      for (std::size_t i = 0; i < l.len(); ++i) {
+        if (i < base.len()) {
+          EXPECT_EQ(l.get(i), base.get(i)) << len;
+          EXPECT_EQ(l.cmpnt_words(i) == base.cmpnt_words(i), !gains_words) << len << " " << i;
+        }
+        EXPECT_EQ(l.find(m, l.cmpnt_words(i)), i) << len;
+      }
+      break;
+    }
+  }
 }
 
 TEST(GeneralCmpntList, SetClearsTheFormerProduct) {
@@ -171,8 +337,8 @@ TEST(GeneralCmpntList, RefusesModesPastTheRegisterAndWrappingWidths) {
   EXPECT_FALSE(empty.push(std::vector<std::uint64_t>{0}, {false}).ok());
   push_ok(empty, {}, {});
 
-  // 64-bit places: a row of 2^64 - 1 places has no room for its flag words
-  // and count in a size.
+  // 64-bit places: a row of 2^64 - 1 places, its flag words and its count
+  // do not fit in a size.
   GeneralCmpntList wide(Modes::count(kMax));
   const auto w = wide.ensure_max_len(kMax);
   ASSERT_FALSE(w.ok());

@@ -17,22 +17,9 @@
 #include "core/container/word_iters/lincomb.hpp"
 #include "core/container/word_iters/set.hpp"
 #include "core/container/word_iters/terms.hpp"
+#include "counting_new.hpp"
 
 using namespace tolvane;
-
-// Counts allocations so that a test can show the steady state allocates nothing,
-// and fails the one numbered g_fail_at (0: none) as memory that runs out would.
-// Kept out of line so the compiler does not pair the inlined malloc and free
-// against the new-expressions it sees.
-static std::size_t g_allocations = 0;
-static std::size_t g_fail_at = 0;
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (++g_allocations == g_fail_at) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -477,7 +464,7 @@ TEST(Lincomb, TwoHalvesGrowTogetherOrNotAtAll) {
   };
   for (const auto& [name, grow] : grows) {
     for (const std::size_t fail : {1, 2}) {
-      // Built full (no spare room), so each half's growth allocates.
+      // Built full (no spare capacity), so each half's growth allocates.
       BitMatrix a = BitMatrix::zeros(2, 70), b = BitMatrix::zeros(2, 3);
       ASSERT_TRUE(a.set_bit(1, 69, true).ok());
       ASSERT_TRUE(b.set_bit(0, 2, true).ok());

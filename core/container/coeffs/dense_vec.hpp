@@ -39,7 +39,7 @@ class DenseCoeffVec {
     v_[i] = x;
   }
   void push(T x) { v_.push_back(x); }
-  // Room for n elements, so that pushes up to n allocate nothing.
+  // Capacity for n elements, so that pushes up to n allocate nothing.
   void reserve(std::size_t n) { v_.reserve(n); }
   void resize(std::size_t n) {
     check(n <= v_.max_size(), "coefficient vector size overflows");

@@ -84,11 +84,11 @@ typename CV::value_type vdot(Lincomb<const A, const CV> self, Lincomb<const A, c
 // more than 64 bits and is refused there, before anything is cleared, with
 // OutOfBounds(n, 64, kind). Distinct amplitudes give distinct basis states,
 // so each is appended as it comes, with no look-up, and the map is filed
-// once. The room of all three is had before anything changes, so memory
-// that runs short leaves the combination as it was; past that point only a
-// hash shared by two states can still need memory, and the states it could
-// not file are then dropped with their coefficients, leaving the three in
-// step.
+// once. The capacity of all three is had before anything changes, so
+// memory that runs short leaves the combination as it was; past that point
+// only a hash shared by two states can still need memory, and the states it
+// could not file are then dropped with their coefficients, leaving the three
+// in step.
 template <BasisStateList A, LincombCoeffVec CV>
 Status<OutOfBounds> set_from_dense(Lincomb<A, CV> lc, std::span<const typename CV::value_type> amps,
                                    bool big_endian) {

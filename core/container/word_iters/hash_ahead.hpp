@@ -35,32 +35,31 @@ inline constexpr std::size_t kHashAhead = 16;
 // kHashAhead calls ahead while the map's home slot of it is prefetched.
 template <class HashOf, class Body>
 void for_each_hashed_ahead(const CmpntMap& map, std::size_t n, HashOf&& hash_of, Body&& body) {
-  constexpr std::size_t kAhead = kHashAhead;
-  std::uint64_t hashes[kAhead];
-  for (std::size_t i = 0; i < n + kAhead; ++i) {
-    if (i >= kAhead) body(i - kAhead, hashes[(i - kAhead) % kAhead]);
+  std::uint64_t hashes[kHashAhead];
+  for (std::size_t i = 0; i < n + kHashAhead; ++i) {
+    if (i >= kHashAhead) body(i - kHashAhead, hashes[(i - kHashAhead) % kHashAhead]);
     if (i < n) {
-      hashes[i % kAhead] = hash_of(i);
-      map.prefetch(hashes[i % kAhead]);
+      hashes[i % kHashAhead] = hash_of(i);
+      map.prefetch(hashes[i % kHashAhead]);
     }
   }
 }
 
-// Items to be added to a combination, each kept with its hash for `kAhead`
-// pushes while its home slot is prefetched, for loops that form a varying
-// number of items per step. Items are used one at a time, in the order they
-// were pushed.
-template <class Item, std::size_t kAhead = kHashAhead>
+// Items to be added to a combination, each kept with its hash for
+// `kHashAhead` pushes while its home slot is prefetched, for loops that form
+// a varying number of items per step. Items are used one at a time, in the
+// order they were pushed.
+template <class Item>
 class HashAheadRing {
  public:
-  static constexpr std::size_t kCapacity = kAhead;
+  static constexpr std::size_t kCapacity = kHashAhead;
 
   // Prefetches the home slot of `hash` in `map` and keeps the item; when the
   // ring is full, the oldest item is first handed to use(item, hash).
   template <class Use>
   void push(const CmpntMap& map, std::uint64_t hash, const Item& item, Use&& use) {
-    if (n_ == kAhead) pop(use);
-    ring_[(head_ + n_++) % kAhead] = {hash, item};
+    if (n_ == kHashAhead) pop(use);
+    ring_[(head_ + n_++) % kHashAhead] = {hash, item};
     map.prefetch(hash);
   }
 
@@ -75,7 +74,7 @@ class HashAheadRing {
   void pop(Use& use) {
     const Entry& e = ring_[head_];
     use(e.item, e.hash);
-    head_ = (head_ + 1) % kAhead;
+    head_ = (head_ + 1) % kHashAhead;
     --n_;
   }
 
@@ -83,7 +82,7 @@ class HashAheadRing {
     std::uint64_t hash;
     Item item;
   };
-  Entry ring_[kAhead];
+  Entry ring_[kHashAhead];
   std::size_t head_ = 0;
   std::size_t n_ = 0;
 };

@@ -132,9 +132,9 @@ Result<OwnedLincomb<typename K::List, V>, TermsError> copy_or_collect_terms(
   const std::size_t n = list.len();
   if (coeffs.len() != n) return err(TermsError::count_mismatch());
   OwnedLincomb<typename K::List, V> out(K::new_like(list));
-  // Room for every input term at once: the output never holds more. A copy
-  // indexes (nearly) all of them; a collection may merge most, and a table
-  // sized for all would only spread its entries over more cache lines.
+  // Capacity for every input term at once: the output never holds more. A
+  // copy indexes (nearly) all of them; a collection may merge most, and a
+  // table sized for all would only spread its entries over more cache lines.
   out.coeffs.reserve(n);
   if (mode == CollectMode::Copy) out.map.reserve(n);
   const auto hash_of = [&](std::size_t i) { return cmpnt_hash(list.cmpnt_words(i)); };

@@ -86,11 +86,10 @@ inline void unsign_zeros(ComplexVec& v) noexcept {
 // whole combination on every claim.
 class TermRoom {
  public:
-  // How many claims have asked the parts for more room, over the process.
-  // Each may move every term held, so a call whose count runs far past the
-  // doublings of its size moves its terms over and over; the test module
-  // reads it to show that this does not happen near the memory limit, where
-  // the doubling fails. Relaxed: it orders nothing.
+  // The claims, over the process, that grew a combination's room: each asked
+  // the parts to reserve more, which may move every term held, so a count
+  // far past the doublings of a combination's size means its terms were
+  // moved over and over. Relaxed: it orders nothing.
   static inline std::atomic<std::uint64_t> n_growth{0};
 
   template <CmpntArrayMut List, FermionCoeffVec CV>

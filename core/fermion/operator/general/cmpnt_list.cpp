@@ -1,8 +1,11 @@
 #include "core/fermion/operator/general/cmpnt_list.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "core/container/two_bit_vec.hpp"
+#include "core/container/word_iters/set.hpp"
 
 namespace tolvane::fermion {
 
@@ -104,14 +107,38 @@ Status<SizeOverflow> GeneralCmpntList::ensure_max_len(std::uint64_t n) {
   TOLVANE_TRY(check_table_size(len(), w.n_word_modes));
   TOLVANE_TRY(check_table_size(len(), w.n_word_adj));
   // An element's place depends on its position alone, so the wider rows are
-  // the old ones with zero words appended. The flags are widened in a copy
-  // first: an allocation that fails leaves the list as it was.
-  BitMatrix wider = adj_;
-  wider.resize_bits(static_cast<std::size_t>(n));
-  table_.set_n_elem(n);
-  adj_ = std::move(wider);
+  // the old ones with zero words appended. Flags that gain words are widened
+  // in a copy first: an allocation that fails leaves the list as it was.
+  // Flags that gain none only change their count, which allocates nothing.
+  if (w.n_word_adj == adj_.n_word()) {
+    table_.set_n_elem(n);
+    adj_.resize_bits(static_cast<std::size_t>(n));
+  } else {
+    BitMatrix wider = adj_;
+    wider.resize_bits(static_cast<std::size_t>(n));
+    table_.set_n_elem(n);
+    adj_ = std::move(wider);
+  }
   max_string_len_ = n;
   return {};
+}
+
+Result<GeneralCmpntList, SizeOverflow> GeneralCmpntList::widened(std::uint64_t n, std::size_t n_extra) const {
+  const std::uint64_t width = std::max(n, max_string_len_);
+  TOLVANE_TRY_ASSIGN(const Widths w, widths(width, modes_));
+  std::size_t capacity = 0;
+  if (__builtin_add_overflow(len(), n_extra, &capacity))
+    return err(SizeOverflow{"A list of " + std::to_string(len()) + " + " + std::to_string(n_extra) +
+                            " components"});
+  TOLVANE_TRY(check_table_size(capacity, w.n_word_modes));
+  TOLVANE_TRY(check_table_size(capacity, w.n_word_adj));
+  GeneralCmpntList out(modes_);
+  out.table_ = table_.widened_copy(width, capacity);
+  out.adj_ = adj_.widened_copy(static_cast<std::size_t>(width), capacity);
+  out.lens_.reserve(capacity);
+  out.lens_.assign(lens_.begin(), lens_.end());
+  out.max_string_len_ = width;
+  return out;
 }
 
 std::size_t GeneralCmpntList::push_row() {
@@ -186,6 +213,50 @@ Status<LadderOpsError> GeneralCmpntList::set(std::size_t i, std::span<const std:
   adj_.cmpnt_clear(i);
   write_ops(i, 0, mode_inds, adj);
   lens_[i] = mode_inds.size();
+  return {};
+}
+
+namespace {
+
+// The widening of push_widening that gives the rows no more words, so that
+// no stored word and no entry of the map changes. The product's hash is read
+// from a list of its own first: one the map already holds could need memory
+// to be filed once the list had changed, and is left to the copying
+// widening (false). Capacity for the row and its entry comes next, so that
+// nothing can fail once the list changes.
+bool push_keeping_words(GeneralCmpntList& list, CmpntMap& map, std::span<const std::uint64_t> mode_inds,
+                        const std::vector<bool>& adj) {
+  GeneralCmpntList alone = GeneralCmpntList::make(mode_inds.size(), list.modes()).value();
+  check(alone.push(mode_inds, adj).ok(), "a product checked against its register was refused");
+  const std::uint64_t hash = general_cmpnt_hash(alone.cmpnt_words(0));
+  if (map.lookup(hash).kind != MapLookup::Kind::Absent) return false;
+  const std::size_t i = list.len();
+  list.reserve(i + 1);
+  map.reserve(map.count() + 1);
+  check(list.push(mode_inds, adj).ok(), "a product checked against its register was refused");
+  check(map.insert(hash, i), "component map refused a new component: map not in step with its list");
+  return true;
+}
+
+}  // namespace
+
+Status<LadderOpsError> push_widening(GeneralCmpntList& list, CmpntMap& map, std::span<const std::uint64_t> mode_inds,
+                                     const std::vector<bool>& adj) {
+  check_same_length(mode_inds.size(), adj.size(), "modes and adj must have the same length");
+  TOLVANE_TRY(check_ladder_modes(mode_inds, list.n_mode()));
+  const std::uint64_t n = std::max<std::uint64_t>(mode_inds.size(), list.max_string_len());
+  TOLVANE_TRY_ASSIGN(const GeneralCmpntList::Widths w, GeneralCmpntList::widths(n, list.modes()));
+  if (w.n_word_modes == list.mode_table().n_word() && w.n_word_adj == list.adj().n_word() &&
+      push_keeping_words(list, map, mode_inds, adj))
+    return {};
+  TOLVANE_TRY_ASSIGN(GeneralCmpntList wider, list.widened(mode_inds.size(), 1));
+  TOLVANE_TRY(wider.push(mode_inds, adj));  // into the capacity reserved: nothing moves
+  CmpntMap fresh;
+  refresh_map(fresh, wider);
+  static_assert(std::is_nothrow_move_assignable_v<GeneralCmpntList> &&
+                std::is_nothrow_move_assignable_v<CmpntMap>);
+  list = std::move(wider);
+  map = std::move(fresh);
   return {};
 }
 

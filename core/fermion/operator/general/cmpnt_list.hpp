@@ -3,9 +3,9 @@
 // Products of fermionic ladder operators kept exactly as written: in stored
 // order, repeats and all, not normal-ordered (a+_3 a_1 a+_3 stays so). Each
 // component is a row of packed mode indices, a row of creation flags and an
-// operator count; every row has room for max_string_len operators, and the
-// list widens itself, to exactly the length asked for, when a longer product
-// arrives.
+// operator count; every row is wide enough for max_string_len operators,
+// and the list widens itself, to exactly the length asked for, when a longer
+// product arrives.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ class GeneralCmpntList {
   // An empty list of max_string_len 0.
   explicit GeneralCmpntList(Modes modes = Modes())
       : modes_(modes), table_(ModeTable::bits_per_mode(modes), 0), adj_(BitMatrix::zeros(0, 0)) {}
-  // An empty list with room for max_string_len operators per component.
+  // An empty list whose rows take max_string_len operators.
   static Result<GeneralCmpntList, SizeOverflow> make(std::uint64_t max_string_len, Modes modes);
   // An empty list with this list's register and max_string_len.
   GeneralCmpntList new_like() const;
@@ -56,6 +56,13 @@ class GeneralCmpntList {
   // n components; new ones are empty products. When the storage cannot be
   // had, the list is left as it was.
   void resize(std::size_t n);
+  // Capacity for n components, so that pushing up to n products no longer
+  // than max_string_len moves no storage. Throws with no component changed.
+  void reserve(std::size_t n) {
+    table_.reserve(n);
+    adj_.reserve(n);
+    lens_.reserve(n);
+  }
   // The last component moves into place i.
   void swap_remove(std::size_t i);
   // Packed modes, flags, then the operator count.
@@ -96,10 +103,18 @@ class GeneralCmpntList {
   Status<LadderOpsError> set(std::size_t i, std::span<const std::uint64_t> mode_inds,
                              const std::vector<bool>& adj);
 
-  // Widens every row to room for n operators when n exceeds max_string_len
-  // (never narrows). Components keep their indices and operators, but their
-  // words change, so a map kept for the list is stale afterwards.
+  // Widens every row to take n operators when n exceeds max_string_len
+  // (never narrows). Components keep their indices and operators; when the
+  // rows gain words, so do the components, and a map kept for the list is
+  // stale afterwards. Rows that gain no words allocate nothing.
   Status<SizeOverflow> ensure_max_len(std::uint64_t n);
+  // A copy of the list whose rows take max(n, max_string_len) operators,
+  // with capacity for `n_extra` more components: the components keep their
+  // indices and operators, and pushing up to n_extra products of at most
+  // that length moves no storage: each part is copied once, at its final
+  // width and capacity. SizeOverflow, with nothing allocated, when the rows
+  // or the component count would not fit a size.
+  Result<GeneralCmpntList, SizeOverflow> widened(std::uint64_t n, std::size_t n_extra) const;
 
   // --- look-ups across lists of one register
   // The index in this list of a component equal to component i of `other`
@@ -117,7 +132,7 @@ class GeneralCmpntList {
   // are clear and which is wide enough.
   void write_ops(std::size_t i, std::uint64_t at, std::span<const std::uint64_t> mode_inds,
                  const std::vector<bool>& adj);
-  // Appends an empty row of room for the current max_string_len.
+  // Appends an empty row as wide as the current max_string_len.
   std::size_t push_row();
 
   Modes modes_;
@@ -139,6 +154,21 @@ bool same_general_cmpnts(const GeneralCmpntList& a, const GeneralCmpntList& b);
 
 // The component hash of a general component, from its run of words.
 inline std::uint64_t general_cmpnt_hash(const CmpntWords& words) noexcept { return cmpnt_hash(words); }
+
+// Appends the product to a list whose `map` is in step with it, widening
+// every row to the product's length: for a product longer than
+// max_string_len. All or nothing: an error or memory running short at any
+// step leaves the list, its max_string_len and the map as they were. The
+// same checks as push come before anything is copied.
+// A widening that gives the rows more words changes the words of every
+// component, so the map is filed again: the widened list with the product,
+// and its map, are made beside the old pair and take its place by moves
+// that cannot fail, and at its peak the call holds the old and the new list
+// and map together. One that gives them no more words changes no stored
+// word: the product is pushed and filed as any other, and the list and map
+// keep their storage.
+Status<LadderOpsError> push_widening(GeneralCmpntList& list, CmpntMap& map, std::span<const std::uint64_t> mode_inds,
+                                     const std::vector<bool>& adj);
 
 // Component i of `other` read against a list of the given widths: its packed
 // modes cut or zero-padded to `w.n_word_modes` words, its flags likewise to

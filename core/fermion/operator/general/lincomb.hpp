@@ -43,7 +43,7 @@ using GeneralLincomb = Lincomb<const_like<CV, GeneralCmpntList>, CV>;
 template <FermionCoeffVec CV>
 using OwnedGeneralLincomb = OwnedLincomb<GeneralCmpntList, CV>;
 
-// An empty combination with room for max_string_len operators per product.
+// An empty combination whose rows take max_string_len operators.
 template <FermionCoeffVec CV>
 Result<OwnedGeneralLincomb<CV>, SizeOverflow> new_general_lincomb(std::uint64_t max_string_len, Modes modes) {
   TOLVANE_TRY_ASSIGN(GeneralCmpntList list, GeneralCmpntList::make(max_string_len, modes));

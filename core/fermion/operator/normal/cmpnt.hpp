@@ -90,7 +90,8 @@ class NormalCmpntList {
   void resize(std::size_t n) { resize_together(cre_.bits, ann_.bits, n); }
   // One more component, the identity, with the same all-or-none growth.
   void push_zero() { push_zero_together(cre_.bits, ann_.bits); }
-  // Room for n components in both halves without moving their words.
+  // Capacity for n components in both halves, so that growing to them moves
+  // no words.
   void reserve(std::size_t n) {
     cre_.bits.reserve(n);
     ann_.bits.reserve(n);

@@ -63,7 +63,8 @@ class CmpntList {
   void resize(std::size_t count) { resize_together(x_part_, z_part_, count); }
   // One more string, the identity, with the same all-or-none growth.
   void push_zero() { push_zero_together(x_part_, z_part_); }
-  // Room for `count` strings without moving the stored words.
+  // Capacity for `count` strings, so that growing to it moves no stored
+  // words.
   void reserve(std::size_t count) {
     x_part_.reserve(count);
     z_part_.reserve(count);
@@ -79,9 +80,11 @@ class CmpntList {
       throw;
     }
   }
-  // One more string, the identity: push_zero under the name the Pauli list
-  // is known by. A list already holding the largest count has no room for
-  // one more; the count must not wrap to 0 (which would drop every string).
+  // One more string, the identity: the string push_zero adds, under the
+  // name the Pauli list is known by, but grown through resize rather than
+  // push_zero's one-row path. The count must not wrap to 0 (which would drop
+  // every string), so a list already holding the largest count aborts the
+  // call.
   void push_identity() {
     check(len() < std::numeric_limits<std::size_t>::max(),
           "Pauli list already holds the largest string count");

@@ -58,13 +58,14 @@ bool assume_same(const Result<bool, DifferentQubits>& r) {
 }
 
 // The products make at most n_lhs * n_rhs distinct strings, and no more than
-// 4^n on n qubits. Room for that many (up to a cap) is taken for the words
-// and coefficients at once, so they never move while the output fills: only
-// address space, since pages are touched as terms arrive. The map is left to
-// grow: a table sized for every product would turn the look-ups of products
-// that cancel or merge into cache misses. The cap counts words as well as
-// strings, so that a wide register does not ask for more address space than
-// the machine will grant (2^20 strings of 200,000 qubits are 52 GB a part).
+// 4^n on n qubits. Capacity for that many (up to a cap) is taken for the
+// words and coefficients at once, so they never move while the output fills:
+// only address space, since pages are touched as terms arrive. The map is
+// left to grow: a table sized for every product would turn the look-ups of
+// products that cancel or merge into cache misses. The cap counts words as
+// well as strings, so that a wide register does not ask for more address
+// space than the machine will grant (2^20 strings of 200,000 qubits are
+// 52 GB a part).
 void reserve_for_products(PauliLincomb<ComplexVec> out, std::size_t n_lhs, std::size_t n_rhs) {
   constexpr std::size_t kCap = std::size_t{1} << 20;
   constexpr std::size_t kCapWords = std::size_t{1} << 26;

@@ -151,7 +151,7 @@ Result<Array2D<typename CV::value_type>, ProjectionError> project_into_ortho_sub
   const std::size_t n = states.len();
   // The n x n result is had before the rows are scanned for repeats, so a
   // subspace too large for its result is refused at once.
-  Array2D<V> m = Array2D<V>::with_room(n, n);
+  Array2D<V> m = Array2D<V>::with_capacity(n, n);
   if (!states_are_distinct(states)) return err(NonOrthogonalSubspace{});
   m.fill_zeros(n, n);
   const PresortedOp<CV> pre(op);
