@@ -486,18 +486,20 @@ def test_a_sign_canonicalisation_that_runs_out_of_memory_changes_nothing(name):
 # ---- an insertion that widens the general array ----------------------------------------------------
 
 
-def widening_sweep_child():
-    """A component longer than any held widens the array and files its map again; under a limit
-    the insertion either happens or leaves the array, its width and its map exactly as they were."""
+def widening_sweep_child(longer_len):
+    """A component longer than any held widens the array; under a limit the insertion either happens
+    or leaves the array, its width and its map exactly as they were. Rows that gain words (20
+    operators) are copied and the map filed again; rows that gain none (8 operators of 6 bits still
+    fit one word) keep their storage and take the new row in place."""
     modes = Modes.from_count(64)
-    n = 1 << 17
+    n = 3 << 15  # as many as the map's slots take: one more entry makes it grow
     base = GeneralFermionOperatorArray(modes, 3)
     base.resize(n)
     for i in range(n):
         base.cmpnt_set_from_ops(i, [i % 64, (i >> 6) % 64, (i >> 12) % 64], [True, False, True])
-    longer = GeneralFermionOperatorArray(modes, 20)
+    longer = GeneralFermionOperatorArray(modes, longer_len)
     longer.resize(1)
-    longer.cmpnt_set_from_ops(0, list(range(20)), [True] * 20)
+    longer.cmpnt_set_from_ops(0, list(range(longer_len)), [True] * longer_len)
     outcomes = []
     for mb in range(1, 25):
         arr, m = base.cmpnts_clone(range(n)), Map()
@@ -508,7 +510,7 @@ def widening_sweep_child():
         if outcome == "MemoryError":
             assert arr.max_string_len == 3 and arr == base
         else:
-            assert arr.max_string_len == 20 and len(arr) == n + 1 and arr.cmpnt_get_ops(n) == longer.cmpnt_get_ops(0)
+            assert arr.max_string_len == longer_len and len(arr) == n + 1 and arr.cmpnt_get_ops(n) == longer.cmpnt_get_ops(0)
         assert len(m) == len(arr)
         fresh = Map()
         arr.refresh_map(fresh)
@@ -519,6 +521,7 @@ def widening_sweep_child():
     print(" ".join(outcomes))
 
 
-def test_an_insertion_that_widens_the_general_array_keeps_its_map_in_step():
-    outcomes = run_child("import test_memory_limits as t; t.widening_sweep_child()", 120).split()
+@pytest.mark.parametrize("longer_len", [20, 8])
+def test_an_insertion_that_widens_the_general_array_keeps_its_map_in_step(longer_len):
+    outcomes = run_child(f"import test_memory_limits as t; t.widening_sweep_child({longer_len})", 120).split()
     assert outcomes[0] == "MemoryError" and outcomes[-1] == "computed", outcomes
