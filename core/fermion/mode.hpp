@@ -153,7 +153,6 @@ class ModeTable {
 
   void clear_row(std::size_t i) { table_.clear_row(i); }
   void resize(std::size_t n_row) { table_.resize_rows(n_row); }
-  void reserve(std::size_t n_row) { table_.reserve_rows(n_row); }
   void swap_remove(std::size_t i) { table_.swap_remove_row(i); }
   // Rows that take n_elem indices; every stored index keeps its place.
   void set_n_elem(std::uint64_t n_elem) { table_.set_n_word(words_for(n_elem, n_bit_per_mode_)); }

@@ -223,7 +223,10 @@ namespace {
 // from a list of its own first: one the map already holds could need memory
 // to be filed once the list had changed, and is left to the copying
 // widening (false). Capacity for the row and its entry comes next, so that
-// nothing can fail once the list changes.
+// nothing can fail once the list changes. The row's is grown by the list's
+// own resize and kept when the row is taken back (shrinking allocates
+// nothing): it grows geometrically, as a push grows it, so that a run of
+// widenings moves the list a few times, not once each.
 bool push_keeping_words(GeneralCmpntList& list, CmpntMap& map, std::span<const std::uint64_t> mode_inds,
                         const std::vector<bool>& adj) {
   GeneralCmpntList alone = GeneralCmpntList::make(mode_inds.size(), list.modes()).value();
@@ -231,7 +234,8 @@ bool push_keeping_words(GeneralCmpntList& list, CmpntMap& map, std::span<const s
   const std::uint64_t hash = general_cmpnt_hash(alone.cmpnt_words(0));
   if (map.lookup(hash).kind != MapLookup::Kind::Absent) return false;
   const std::size_t i = list.len();
-  list.reserve(i + 1);
+  list.resize(i + 1);
+  list.resize(i);
   map.reserve(map.count() + 1);
   check(list.push(mode_inds, adj).ok(), "a product checked against its register was refused");
   check(map.insert(hash, i), "component map refused a new component: map not in step with its list");

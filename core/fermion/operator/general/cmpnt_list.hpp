@@ -56,13 +56,6 @@ class GeneralCmpntList {
   // n components; new ones are empty products. When the storage cannot be
   // had, the list is left as it was.
   void resize(std::size_t n);
-  // Capacity for n components, so that pushing up to n products no longer
-  // than max_string_len moves no storage. Throws with no component changed.
-  void reserve(std::size_t n) {
-    table_.reserve(n);
-    adj_.reserve(n);
-    lens_.reserve(n);
-  }
   // The last component moves into place i.
   void swap_remove(std::size_t i);
   // Packed modes, flags, then the operator count.
